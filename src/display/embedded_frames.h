@@ -1,0 +1,10 @@
+#pragma once
+
+#include <span>
+
+namespace display {
+
+// The JPEG bytes of frames 0..23, built into the program.
+std::span<const std::span<const unsigned char>> embedded_frames();
+
+}  // namespace display

@@ -1,0 +1,145 @@
+#include "display/event_translation.h"
+
+#include <SDL_syswm.h>
+
+#include "display/picture_geometry.h"
+#include "input/key_bindings.h"
+
+namespace display {
+
+namespace {
+
+std::uint32_t button_bit(std::uint8_t button) {
+    return button < 32 ? (1u << button) : 0u;
+}
+
+// Calls `sink` with the UTF-16 code units of UTF-8 `text`; malformed sequences are skipped.
+template <class Sink>
+void for_each_utf16_unit(const char* text, Sink sink) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p != 0) {
+        char32_t cp = 0;
+        int extra = 0;
+        if (*p < 0x80) {
+            cp = *p;
+        } else if ((*p & 0xE0) == 0xC0) {
+            cp = *p & 0x1Fu;
+            extra = 1;
+        } else if ((*p & 0xF0) == 0xE0) {
+            cp = *p & 0x0Fu;
+            extra = 2;
+        } else if ((*p & 0xF8) == 0xF0) {
+            cp = *p & 0x07u;
+            extra = 3;
+        } else {
+            ++p;
+            continue;
+        }
+        ++p;
+        bool complete = true;
+        for (int i = 0; i < extra; ++i, ++p) {
+            if ((*p & 0xC0) != 0x80) {
+                complete = false;
+                break;
+            }
+            cp = (cp << 6) | (*p & 0x3Fu);
+        }
+        if (!complete) {
+            continue;
+        }
+        if (cp < 0x10000) {
+            sink(static_cast<char16_t>(cp));
+        } else {
+            cp -= 0x10000;
+            sink(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            sink(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        }
+    }
+}
+
+}  // namespace
+
+bool EventTranslator::is_end_request(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        return true;
+    case SDL_WINDOWEVENT:
+        return event.window.event == SDL_WINDOWEVENT_CLOSE;
+    case SDL_KEYDOWN:
+        return event.key.keysym.sym == SDLK_ESCAPE;
+    case SDL_MOUSEBUTTONDOWN:
+        return event.button.button == SDL_BUTTON_LEFT && event.button.clicks == 2 &&
+               is_over_picture(event.button.x, event.button.y);
+    default:
+        return false;
+    }
+}
+
+void EventTranslator::add_pointer_move(int client_x, int client_y,
+                                       std::vector<input::Event>& out) const {
+    if (buttons_pressed_on_picture_ == 0 && !is_over_picture(client_x, client_y)) {
+        return;
+    }
+    const UserPoint p = to_user_scale(client_x, client_y);
+    out.emplace_back(input::PointerMove{p.x, p.y});
+}
+
+void EventTranslator::translate(const SDL_Event& event, std::vector<input::Event>& out) {
+    switch (event.type) {
+    case SDL_QUIT:
+        out.emplace_back(input::CloseRequest{});
+        return;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            out.emplace_back(input::CloseRequest{});
+        }
+        return;
+    case SDL_KEYDOWN:
+        // ESC produces no text, so it is read from the key itself.
+        if (event.key.keysym.sym == SDLK_ESCAPE) {
+            out.emplace_back(input::KeyChar{input::kEscape});
+        }
+        return;
+    case SDL_TEXTINPUT:
+        for_each_utf16_unit(event.text.text,
+                            [&](char16_t unit) { out.emplace_back(input::KeyChar{unit}); });
+        return;
+    case SDL_MOUSEBUTTONDOWN:
+        if (is_over_picture(event.button.x, event.button.y)) {
+            buttons_pressed_on_picture_ |= button_bit(event.button.button);
+            if (is_end_request(event)) {
+                out.emplace_back(input::DoubleClick{});
+            }
+        }
+        return;
+    case SDL_MOUSEBUTTONUP:
+        buttons_pressed_on_picture_ &= ~button_bit(event.button.button);
+        if (event.button.button == SDL_BUTTON_LEFT &&
+            is_over_picture(event.button.x, event.button.y)) {
+            out.emplace_back(input::Click{});
+        }
+        return;
+    case SDL_MOUSEMOTION:
+        if (x11_window_ == 0) {
+            add_pointer_move(event.motion.x, event.motion.y, out);
+        }
+        return;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    case SDL_SYSWMEVENT: {
+        // SDL also reports the pointer leaving the window as a motion to the clamped edge;
+        // X11's own motion events carry only real movement, at unclamped positions.
+        const SDL_SysWMmsg* msg = event.syswm.msg;
+        if (x11_window_ != 0 && msg != nullptr && msg->subsystem == SDL_SYSWM_X11 &&
+            msg->msg.x11.event.type == MotionNotify &&
+            msg->msg.x11.event.xmotion.window == x11_window_) {
+            add_pointer_move(msg->msg.x11.event.xmotion.x, msg->msg.x11.event.xmotion.y, out);
+        }
+        return;
+    }
+#endif
+    default:
+        return;
+    }
+}
+
+}  // namespace display

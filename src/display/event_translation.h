@@ -1,0 +1,34 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "input/event.h"
+
+namespace display {
+
+// Turns the window system's events into the player's own vocabulary, in picture units, and
+// drops what the picture does not receive: pointer motion over the border or outside the
+// window unless a button pressed on the picture is held.
+class EventTranslator {
+public:
+    // `x11_window` is the window's X11 id when pointer motion is read from raw X11 events
+    // (exact, unclamped positions), or 0 to read it from SDL's motion events.
+    explicit EventTranslator(unsigned long x11_window) : x11_window_(x11_window) {}
+
+    // Appends what `event` means to the player, if anything, to `out`.
+    void translate(const SDL_Event& event, std::vector<input::Event>& out);
+
+    // True for the events that end the program: ESC, a double-click on the picture, a close.
+    static bool is_end_request(const SDL_Event& event);
+
+private:
+    void add_pointer_move(int client_x, int client_y, std::vector<input::Event>& out) const;
+
+    unsigned long x11_window_;
+    std::uint32_t buttons_pressed_on_picture_ = 0;
+};
+
+}  // namespace display

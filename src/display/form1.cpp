@@ -1,0 +1,226 @@
+#include "display/form1.h"
+
+#include <SDL_syswm.h>
+
+#include <string>
+#include <thread>
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <poll.h>
+#include <ctime>
+#endif
+
+#include "display/picture_geometry.h"
+#include "player/failure.h"
+
+namespace display {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Without an X11 connection to sleep on, the wait looks for end requests this often.
+constexpr std::chrono::milliseconds kEndRequestPollInterval{10};
+
+// Colours of the sunken border: shadow outside and dark shadow inside on the top and left
+// edges, highlight outside and light inside on the right and bottom edges.
+struct Rgb {
+    Uint8 r, g, b;
+};
+constexpr Rgb kBackground{212, 208, 200};
+constexpr Rgb kShadow{128, 128, 128};
+constexpr Rgb kDarkShadow{64, 64, 64};
+constexpr Rgb kHighlight{255, 255, 255};
+constexpr Rgb kLight{212, 208, 200};
+
+[[noreturn]] void fail(const std::string& what) {
+    throw player::Failure(what + ": " + SDL_GetError());
+}
+
+void fill(SDL_Surface* surface, SDL_Rect rect, Rgb colour) {
+    if (SDL_FillRect(surface, &rect, SDL_MapRGB(surface->format, colour.r, colour.g, colour.b)) != 0) {
+        fail("cannot draw the picture area");
+    }
+}
+
+}  // namespace
+
+Form1::Form1() {
+    // Plain shared-memory window surface: no GL context, no wait for vertical sync.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        fail("cannot open the window");
+    }
+    window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                               kClientWidth, kClientHeight, SDL_WINDOW_HIDDEN);
+    if (window_ == nullptr) {
+        fail("cannot open the window");
+    }
+    surface_ = SDL_GetWindowSurface(window_);
+    if (surface_ == nullptr) {
+        fail("cannot draw into the window");
+    }
+
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        x11_connection_fd_ = ConnectionNumber(info.info.x11.display);
+        x11_window_ = info.info.x11.window;
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
+#endif
+    translator_ = std::make_unique<EventTranslator>(x11_window_);
+    SDL_AddEventWatch(&Form1::watch_events, this);
+    draw_picture_area();
+}
+
+Form1::~Form1() {
+    SDL_DelEventWatch(&Form1::watch_events, this);
+    for (SurfacePtr& holder : holders_) {
+        holder.reset();
+    }
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+    }
+    SDL_Quit();
+}
+
+void Form1::draw_picture_area() {
+    fill(surface_, {0, 0, kClientWidth, kClientHeight}, kBackground);
+    // The bottom edge lies below the client area and is never seen.
+    fill(surface_, {0, 0, kPictureOuterWidth, 1}, kShadow);
+    fill(surface_, {0, 0, 1, kClientHeight}, kShadow);
+    fill(surface_, {1, 1, kPictureOuterWidth - 2, 1}, kDarkShadow);
+    fill(surface_, {1, 1, 1, kClientHeight - 1}, kDarkShadow);
+    fill(surface_, {kPictureOuterWidth - 1, 0, 1, kClientHeight}, kHighlight);
+    fill(surface_, {kPictureOuterWidth - 2, 1, 1, kClientHeight - 1}, kLight);
+}
+
+void Form1::fill_holders(std::vector<DecodedFrame> frames) {
+    if (frames.size() != holders_.size()) {
+        throw player::Failure("the program carries " + std::to_string(frames.size()) +
+                              " frames, not 24");
+    }
+    decoded_ = std::move(frames);
+    const Uint32 window_format = surface_->format->format;
+    for (std::size_t i = 0; i < holders_.size(); ++i) {
+        SurfacePtr wrapped{SDL_CreateRGBSurfaceWithFormatFrom(
+            decoded_[i].pixels.data(), kFrameWidth, kFrameHeight, 32, kFrameWidth * 4,
+            SDL_PIXELFORMAT_RGB888)};
+        if (!wrapped) {
+            fail("cannot hold frame " + std::to_string(i));
+        }
+        if (window_format == SDL_PIXELFORMAT_RGB888) {
+            holders_[i] = std::move(wrapped);
+            continue;
+        }
+        // Convert once here, so that showing a frame stays a plain copy.
+        holders_[i].reset(SDL_ConvertSurfaceFormat(wrapped.get(), window_format, 0));
+        if (!holders_[i]) {
+            fail("cannot convert frame " + std::to_string(i) + " for the window");
+        }
+    }
+    if (window_format != SDL_PIXELFORMAT_RGB888) {
+        decoded_.clear();
+    }
+}
+
+void Form1::show_window() {
+    SDL_ShowWindow(window_);
+    if (SDL_UpdateWindowSurface(window_) != 0) {
+        fail("cannot draw into the window");
+    }
+}
+
+player::PictureRef Form1::holder_picture(int holder) {
+    if (holder < 1 || holder > player::kFrameCount || !holders_[static_cast<std::size_t>(holder - 1)]) {
+        throw player::Failure("frame holder " + std::to_string(holder) + " has no picture");
+    }
+    return player::PictureRef{static_cast<std::uint32_t>(holder - 1)};
+}
+
+void Form1::show(player::PictureRef picture) {
+    if (picture.id >= holders_.size() || !holders_[picture.id]) {
+        throw player::Failure("picture " + std::to_string(picture.id) + " does not exist");
+    }
+    SDL_Rect source{0, 0, kVisibleFrameWidth, kVisibleFrameHeight};
+    SDL_Rect target{kInnerLeft, kInnerTop, kVisibleFrameWidth, kVisibleFrameHeight};
+    const SDL_Rect visible = target;
+    if (SDL_BlitSurface(holders_[picture.id].get(), &source, surface_, &target) != 0 ||
+        SDL_UpdateWindowSurfaceRects(window_, &visible, 1) != 0) {
+        fail("cannot show frame " + std::to_string(picture.id));
+    }
+}
+
+int SDLCALL Form1::watch_events(void* form, SDL_Event* event) {
+    auto* self = static_cast<Form1*>(form);
+    if (EventTranslator::is_end_request(*event)) {
+        self->end_requested_ = true;
+    }
+    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_EXPOSED) {
+        self->exposed_ = true;
+    }
+    return 0;
+}
+
+void Form1::repaint_if_exposed() {
+    if (exposed_) {
+        exposed_ = false;
+        if (SDL_UpdateWindowSurface(window_) != 0) {
+            fail("cannot draw into the window");
+        }
+    }
+}
+
+void Form1::take_pending_events(std::vector<input::Event>& events) {
+    SDL_PumpEvents();
+    // Only what has arrived by now: events that come in meanwhile wait for the next round.
+    std::array<SDL_Event, 64> batch;
+    int taken = 0;
+    while ((taken = SDL_PeepEvents(batch.data(), static_cast<int>(batch.size()), SDL_GETEVENT,
+                                   SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
+        for (int i = 0; i < taken; ++i) {
+            translator_->translate(batch[static_cast<std::size_t>(i)], events);
+        }
+    }
+    repaint_if_exposed();
+}
+
+player::WaitOutcome Form1::wait(std::chrono::nanoseconds duration) {
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline =
+        duration >= Clock::time_point::max() - start ? Clock::time_point::max() : start + duration;
+    for (;;) {
+        // Only end requests and repaints are acted on here; every other event stays queued.
+        SDL_PumpEvents();
+        if (end_requested_) {
+            return player::WaitOutcome::EndRequested;
+        }
+        repaint_if_exposed();
+        if (Clock::now() >= deadline) {
+            return player::WaitOutcome::Elapsed;
+        }
+        sleep_until_input(deadline);
+    }
+}
+
+void Form1::sleep_until_input(Clock::time_point deadline) const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (x11_connection_fd_ >= 0) {
+        const auto remaining = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
+        if (remaining.count() <= 0) {
+            return;
+        }
+        timespec timeout{};
+        timeout.tv_sec = static_cast<time_t>(remaining.count() / 1'000'000'000);
+        timeout.tv_nsec = static_cast<long>(remaining.count() % 1'000'000'000);
+        pollfd connection{x11_connection_fd_, POLLIN, 0};
+        ppoll(&connection, 1, &timeout, nullptr);
+        return;
+    }
+#endif
+    std::this_thread::sleep_until(std::min(deadline, Clock::now() + kEndRequestPollInterval));
+}
+
+}  // namespace display

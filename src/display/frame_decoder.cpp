@@ -1,0 +1,104 @@
+#include "display/frame_decoder.h"
+
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "display/picture_geometry.h"
+#include "player/failure.h"
+
+namespace display {
+
+namespace {
+
+struct TjDeleter {
+    void operator()(void* handle) const { tjDestroy(handle); }
+};
+using TjHandle = std::unique_ptr<void, TjDeleter>;
+
+[[noreturn]] void fail(int index, const std::string& reason) {
+    throw player::Failure("frame " + std::to_string(index) + " does not decode: " + reason);
+}
+
+// 0x00RRGGBB words in memory are B, G, R, X bytes on little-endian machines and X, R, G, B on
+// big-endian ones.
+int native_xrgb_format() {
+    const std::uint32_t probe = 1;
+    return *reinterpret_cast<const unsigned char*>(&probe) == 1 ? TJPF_BGRX : TJPF_XRGB;
+}
+
+}  // namespace
+
+DecodedFrame decode_frame(int index, std::span<const unsigned char> jpeg) {
+    TjHandle handle{tjInitDecompress()};
+    if (!handle) {
+        fail(index, tjGetErrorStr2(nullptr));
+    }
+    int width = 0;
+    int height = 0;
+    int subsampling = 0;
+    int colorspace = 0;
+    if (jpeg.empty() || jpeg.size() > static_cast<std::size_t>(UINT32_MAX)) {
+        fail(index, "no picture data");
+    }
+    const auto size = static_cast<unsigned long>(jpeg.size());
+    if (tjDecompressHeader3(handle.get(), jpeg.data(), size, &width, &height, &subsampling,
+                            &colorspace) != 0) {
+        fail(index, tjGetErrorStr2(handle.get()));
+    }
+    if (width != kFrameWidth || height != kFrameHeight) {
+        fail(index, "it is " + std::to_string(width) + " x " + std::to_string(height) +
+                        " pixels, not 512 x 384");
+    }
+    DecodedFrame frame;
+    frame.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    // Damaged data is an error, not a warning: a partly grey frame must not pass as decoded.
+    if (tjDecompress2(handle.get(), jpeg.data(), size,
+                      reinterpret_cast<unsigned char*>(frame.pixels.data()), width,
+                      width * 4, height, native_xrgb_format(), TJFLAG_STOPONWARNING) != 0) {
+        fail(index, tjGetErrorStr2(handle.get()));
+    }
+    return frame;
+}
+
+std::vector<DecodedFrame> decode_frames(std::span<const std::span<const unsigned char>> jpegs,
+                                        unsigned threads) {
+    std::vector<DecodedFrame> frames(jpegs.size());
+    std::atomic<std::size_t> next{0};
+    std::mutex failure_mutex;
+    std::exception_ptr failure;
+    std::size_t failed_index = jpegs.size();
+
+    auto work = [&] {
+        for (std::size_t i = next++; i < jpegs.size(); i = next++) {
+            try {
+                frames[i] = decode_frame(static_cast<int>(i), jpegs[i]);
+            } catch (...) {
+                // Report the lowest-numbered bad frame, whichever thread met it first.
+                const std::lock_guard lock(failure_mutex);
+                if (i < failed_index) {
+                    failed_index = i;
+                    failure = std::current_exception();
+                }
+            }
+        }
+    };
+    std::vector<std::jthread> helpers;
+    for (unsigned t = 1; t < std::max(threads, 1u); ++t) {
+        helpers.emplace_back(work);
+    }
+    work();
+    helpers.clear();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    return frames;
+}
+
+}  // namespace display

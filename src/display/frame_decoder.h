@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace display {
+
+// A decoded frame: 512 x 384 pixels, 32 bits each as 0x00RRGGBB in native byte order.
+struct DecodedFrame {
+    std::vector<std::uint32_t> pixels;
+};
+
+// Decodes frame `index` (0..23) from its JPEG bytes; throws player::Failure naming the
+// frame when the bytes do not decode or the picture is not 512 x 384.
+DecodedFrame decode_frame(int index, std::span<const unsigned char> jpeg);
+
+// Decodes every frame, spread over `threads` threads; throws like decode_frame.
+std::vector<DecodedFrame> decode_frames(std::span<const std::span<const unsigned char>> jpegs,
+                                        unsigned threads);
+
+}  // namespace display

@@ -1,0 +1,33 @@
+// Program entry: decodes the built-in frames while the window opens, then hands the window
+// to the player until an end request.
+#include <SDL.h>
+
+#include <cstdio>
+#include <exception>
+#include <future>
+
+#include "display/embedded_frames.h"
+#include "display/form1.h"
+#include "display/frame_decoder.h"
+#include "player/failure.h"
+#include "player/player.h"
+
+int main(int /*argc*/, char* /*argv*/[]) {
+    try {
+        // Both cores decode while the window system starts up on this thread.
+        auto decoding = std::async(std::launch::async, [] {
+            return display::decode_frames(display::embedded_frames(), 2);
+        });
+        display::Form1 form;
+        form.fill_holders(decoding.get());
+        form.show_window();
+        // The window system does not always activate a new window, so its first showing counts
+        // as its first activation.
+        player::Player player(form);
+        player.on_activate();
+        return 0;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "engine-cycle: %s\n", failure.what());
+        return 1;
+    }
+}

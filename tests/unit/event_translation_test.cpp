@@ -1,0 +1,179 @@
+// gtest first: the X11 headers behind SDL_syswm.h define macros that clash with its names.
+#include <gtest/gtest.h>
+
+#include "display/event_translation.h"
+
+#include <SDL_syswm.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using display::EventTranslator;
+
+constexpr unsigned long kWindow = 0x400007;
+
+SDL_Event button(Uint32 type, Uint8 which, int x, int y, Uint8 clicks = 1) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = which;
+    e.button.x = x;
+    e.button.y = y;
+    e.button.clicks = clicks;
+    return e;
+}
+
+SDL_Event text(const char* characters) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, characters, sizeof e.text.text - 1);
+    return e;
+}
+
+SDL_Event key(SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    return e;
+}
+
+SDL_Event sdl_motion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
+// Raw X11 motion, as the window system reports it: unclamped, relative to the window.
+struct X11Motion {
+    SDL_SysWMmsg msg{};
+    SDL_Event event{};
+    X11Motion(int x, int y, unsigned long window = kWindow) {
+        msg.subsystem = SDL_SYSWM_X11;
+        msg.msg.x11.event.type = MotionNotify;
+        msg.msg.x11.event.xmotion.window = window;
+        msg.msg.x11.event.xmotion.x = x;
+        msg.msg.x11.event.xmotion.y = y;
+        event.type = SDL_SYSWMEVENT;
+        event.syswm.msg = &msg;
+    }
+};
+
+std::vector<input::Event> translate(EventTranslator& translator, const SDL_Event& event) {
+    std::vector<input::Event> out;
+    translator.translate(event, out);
+    return out;
+}
+
+std::vector<char16_t> characters(const std::vector<input::Event>& events) {
+    std::vector<char16_t> codes;
+    for (const auto& e : events) {
+        codes.push_back(std::get<input::KeyChar>(e).code);
+    }
+    return codes;
+}
+
+TEST(EventTranslation, PointerMotionReachesThePictureOnlyOverItsInnerArea) {
+    EventTranslator translator(kWindow);
+    auto moved = translate(translator, X11Motion(2, 2).event);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(std::get<input::PointerMove>(moved[0]).x, 0.0f);
+    EXPECT_EQ(std::get<input::PointerMove>(moved[0]).y, 0.0f);
+    for (auto [x, y] : {std::pair{1, 100}, std::pair{510, 100}, std::pair{100, 0}, std::pair{-5, 40}}) {
+        EXPECT_TRUE(translate(translator, X11Motion(x, y).event).empty()) << x << ", " << y;
+    }
+    EXPECT_TRUE(translate(translator, X11Motion(100, 100, kWindow + 1).event).empty())
+        << "motion in another window";
+}
+
+TEST(EventTranslation, AButtonHeldFromThePictureReportsMotionAnywhere) {
+    EventTranslator translator(kWindow);
+    translate(translator, button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 100, 100));
+    const auto far_away = translate(translator, X11Motion(-300, 2000).event);
+    ASSERT_EQ(far_away.size(), 1u);
+    EXPECT_LT(std::get<input::PointerMove>(far_away[0]).x, 0.0f);
+    EXPECT_GT(std::get<input::PointerMove>(far_away[0]).y, 1000.0f);
+    translate(translator, button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, -300, 2000));
+    EXPECT_TRUE(translate(translator, X11Motion(-300, 2000).event).empty()) << "released";
+
+    // A press on the border is not a press on the picture.
+    translate(translator, button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 0, 100));
+    EXPECT_TRUE(translate(translator, X11Motion(-3, 100).event).empty());
+}
+
+TEST(EventTranslation, MotionComesFromX11EventsOrElseFromSdl) {
+    // SDL reports leaving the window as a motion to the clamped edge: not a real movement.
+    EventTranslator x11(kWindow);
+    EXPECT_TRUE(translate(x11, sdl_motion(300, 383)).empty());
+    EventTranslator other(0);
+    EXPECT_EQ(translate(other, sdl_motion(300, 383)).size(), 1u);
+    EXPECT_TRUE(translate(other, X11Motion(300, 200).event).empty());
+}
+
+TEST(EventTranslation, TextBecomesOneCharacterEventEach) {
+    EventTranslator translator(kWindow);
+    EXPECT_EQ(characters(translate(translator, text("+-/* "))),
+              (std::vector<char16_t>{u'+', u'-', u'/', u'*', u' '}));
+    EXPECT_EQ(characters(translate(translator, text("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"))),
+              (std::vector<char16_t>{u'\xe9', u'\x20ac', u'\xd83d', u'\xde00'}));
+    EXPECT_EQ(characters(translate(translator, text("\xC3+\xFF*"))),
+              (std::vector<char16_t>{u'+', u'*'}))
+        << "broken sequences are skipped; the characters around them still count";
+}
+
+TEST(EventTranslation, EscapeComesFromTheKeyOtherKeysFromText) {
+    EventTranslator translator(kWindow);
+    EXPECT_EQ(characters(translate(translator, key(SDLK_ESCAPE))), (std::vector<char16_t>{27}));
+    EXPECT_TRUE(translate(translator, key(SDLK_KP_PLUS)).empty());
+    EXPECT_TRUE(translate(translator, key(SDLK_LEFT)).empty());
+}
+
+TEST(EventTranslation, ClicksAndDoubleClicksCountOnlyWithButtonOneOverThePicture) {
+    const struct {
+        SDL_Event event;
+        bool click;
+        bool double_click;
+    } cases[] = {
+        {button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 100), true, false},
+        {button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 511, 100), false, false},
+        {button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 100, 100), false, false},
+        {button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 100, 1), false, false},
+        {button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 100, 2), false, true},
+        {button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 100, 2), false, false},
+        {button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 100, 100, 2), false, false},
+    };
+    for (const auto& c : cases) {
+        EventTranslator translator(kWindow);
+        const auto out = translate(translator, c.event);
+        const bool click = out.size() == 1 && std::holds_alternative<input::Click>(out[0]);
+        const bool double_click = out.size() == 1 && std::holds_alternative<input::DoubleClick>(out[0]);
+        EXPECT_EQ(click, c.click) << c.event.button.x << " button " << int(c.event.button.button);
+        EXPECT_EQ(double_click, c.double_click) << c.event.button.x;
+        EXPECT_EQ(EventTranslator::is_end_request(c.event), c.double_click);
+    }
+}
+
+TEST(EventTranslation, CloseRequestsEndTheProgram) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    EventTranslator translator(kWindow);
+    for (const SDL_Event& e : {quit, close}) {
+        const auto out = translate(translator, e);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_TRUE(std::holds_alternative<input::CloseRequest>(out[0]));
+        EXPECT_TRUE(EventTranslator::is_end_request(e));
+    }
+    EXPECT_TRUE(translate(translator, focus).empty());
+    EXPECT_FALSE(EventTranslator::is_end_request(focus));
+    EXPECT_TRUE(EventTranslator::is_end_request(key(SDLK_ESCAPE)));
+}
+
+}  // namespace
