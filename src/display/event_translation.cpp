@@ -2,6 +2,8 @@
 
 #include <SDL_syswm.h>
 
+#include <utility>
+
 #include "display/picture_geometry.h"
 #include "input/key_bindings.h"
 
@@ -85,6 +87,11 @@ void EventTranslator::add_pointer_move(int client_x, int client_y,
 }
 
 void EventTranslator::translate(const SDL_Event& event, std::vector<input::Event>& out) {
+    // SDL queues the motion right after the leave event or not at all (when the position did
+    // not change), so the mark lasts for one event only.
+    if (event.type != SDL_MOUSEMOTION && event.type != SDL_SYSWMEVENT) {
+        next_motion_is_a_crossing_ = false;
+    }
     switch (event.type) {
     case SDL_QUIT:
         out.emplace_back(input::CloseRequest{});
@@ -120,20 +127,19 @@ void EventTranslator::translate(const SDL_Event& event, std::vector<input::Event
         }
         return;
     case SDL_MOUSEMOTION:
-        if (x11_window_ == 0) {
+        if (!std::exchange(next_motion_is_a_crossing_, false)) {
             add_pointer_move(event.motion.x, event.motion.y, out);
         }
         return;
 #if defined(SDL_VIDEO_DRIVER_X11)
     case SDL_SYSWMEVENT: {
-        // SDL also reports the pointer leaving the window as a motion to the clamped edge;
-        // X11's own motion events carry only real movement, at unclamped positions.
+        // SDL follows each X11 leave event with a motion to the position where the pointer
+        // left, clamped to the window's edge: the pointer did not move over the picture there.
         const SDL_SysWMmsg* msg = event.syswm.msg;
-        if (x11_window_ != 0 && msg != nullptr && msg->subsystem == SDL_SYSWM_X11 &&
-            msg->msg.x11.event.type == MotionNotify &&
-            msg->msg.x11.event.xmotion.window == x11_window_) {
-            add_pointer_move(msg->msg.x11.event.xmotion.x, msg->msg.x11.event.xmotion.y, out);
-        }
+        next_motion_is_a_crossing_ = x11_window_ != 0 && msg != nullptr &&
+                                     msg->subsystem == SDL_SYSWM_X11 &&
+                                     msg->msg.x11.event.type == LeaveNotify &&
+                                     msg->msg.x11.event.xcrossing.window == x11_window_;
         return;
     }
 #endif

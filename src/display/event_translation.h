@@ -14,8 +14,8 @@ namespace display {
 // window unless a button pressed on the picture is held.
 class EventTranslator {
 public:
-    // `x11_window` is the window's X11 id when pointer motion is read from raw X11 events
-    // (exact, unclamped positions), or 0 to read it from SDL's motion events.
+    // `x11_window` is the window's X11 id, whose raw events (enabled as SDL_SYSWMEVENT) show
+    // which motions only report the pointer leaving; 0 where the window system is not X11.
     explicit EventTranslator(unsigned long x11_window) : x11_window_(x11_window) {}
 
     // Appends what `event` means to the player, if anything, to `out`.
@@ -29,6 +29,7 @@ private:
 
     unsigned long x11_window_;
     std::uint32_t buttons_pressed_on_picture_ = 0;
+    bool next_motion_is_a_crossing_ = false;
 };
 
 }  // namespace display

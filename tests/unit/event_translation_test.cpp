@@ -46,20 +46,25 @@ SDL_Event sdl_motion(int x, int y) {
     return e;
 }
 
-// Raw X11 motion, as the window system reports it: unclamped, relative to the window.
-struct X11Motion {
+// The raw X11 event SDL queues just before its own events for the pointer leaving a window.
+struct X11Leave {
     SDL_SysWMmsg msg{};
     SDL_Event event{};
-    X11Motion(int x, int y, unsigned long window = kWindow) {
+    explicit X11Leave(unsigned long window = kWindow) {
         msg.subsystem = SDL_SYSWM_X11;
-        msg.msg.x11.event.type = MotionNotify;
-        msg.msg.x11.event.xmotion.window = window;
-        msg.msg.x11.event.xmotion.x = x;
-        msg.msg.x11.event.xmotion.y = y;
+        msg.msg.x11.event.type = LeaveNotify;
+        msg.msg.x11.event.xcrossing.window = window;
         event.type = SDL_SYSWMEVENT;
         event.syswm.msg = &msg;
     }
 };
+
+SDL_Event window_event(Uint8 which) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = which;
+    return e;
+}
 
 std::vector<input::Event> translate(EventTranslator& translator, const SDL_Event& event) {
     std::vector<input::Event> out;
@@ -77,39 +82,51 @@ std::vector<char16_t> characters(const std::vector<input::Event>& events) {
 
 TEST(EventTranslation, PointerMotionReachesThePictureOnlyOverItsInnerArea) {
     EventTranslator translator(kWindow);
-    auto moved = translate(translator, X11Motion(2, 2).event);
+    auto moved = translate(translator, sdl_motion(2, 2));
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(std::get<input::PointerMove>(moved[0]).x, 0.0f);
     EXPECT_EQ(std::get<input::PointerMove>(moved[0]).y, 0.0f);
     for (auto [x, y] : {std::pair{1, 100}, std::pair{510, 100}, std::pair{100, 0}, std::pair{-5, 40}}) {
-        EXPECT_TRUE(translate(translator, X11Motion(x, y).event).empty()) << x << ", " << y;
+        EXPECT_TRUE(translate(translator, sdl_motion(x, y)).empty()) << x << ", " << y;
     }
-    EXPECT_TRUE(translate(translator, X11Motion(100, 100, kWindow + 1).event).empty())
-        << "motion in another window";
 }
 
 TEST(EventTranslation, AButtonHeldFromThePictureReportsMotionAnywhere) {
     EventTranslator translator(kWindow);
     translate(translator, button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 100, 100));
-    const auto far_away = translate(translator, X11Motion(-300, 2000).event);
+    const auto far_away = translate(translator, sdl_motion(-300, 2000));
     ASSERT_EQ(far_away.size(), 1u);
     EXPECT_LT(std::get<input::PointerMove>(far_away[0]).x, 0.0f);
     EXPECT_GT(std::get<input::PointerMove>(far_away[0]).y, 1000.0f);
     translate(translator, button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, -300, 2000));
-    EXPECT_TRUE(translate(translator, X11Motion(-300, 2000).event).empty()) << "released";
+    EXPECT_TRUE(translate(translator, sdl_motion(-300, 2000)).empty()) << "released";
 
     // A press on the border is not a press on the picture.
     translate(translator, button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 0, 100));
-    EXPECT_TRUE(translate(translator, X11Motion(-3, 100).event).empty());
+    EXPECT_TRUE(translate(translator, sdl_motion(-3, 100)).empty());
 }
 
-TEST(EventTranslation, MotionComesFromX11EventsOrElseFromSdl) {
-    // SDL reports leaving the window as a motion to the clamped edge: not a real movement.
-    EventTranslator x11(kWindow);
-    EXPECT_TRUE(translate(x11, sdl_motion(300, 383)).empty());
-    EventTranslator other(0);
-    EXPECT_EQ(translate(other, sdl_motion(300, 383)).size(), 1u);
-    EXPECT_TRUE(translate(other, X11Motion(300, 200).event).empty());
+TEST(EventTranslation, TheMotionThatOnlyReportsLeavingTheWindowIsDropped) {
+    // Leaving through the bottom edge: SDL reports a motion clamped to the last row, which
+    // lies over the picture, although the pointer never moved there.
+    EventTranslator translator(kWindow);
+    X11Leave leave;
+    EXPECT_TRUE(translate(translator, leave.event).empty());
+    EXPECT_TRUE(translate(translator, sdl_motion(300, 383)).empty());
+    EXPECT_EQ(translate(translator, sdl_motion(300, 380)).size(), 1u) << "only that one motion";
+
+    // When the position did not change SDL sends no motion: the next real one still counts.
+    translate(translator, leave.event);
+    translate(translator, window_event(SDL_WINDOWEVENT_LEAVE));
+    EXPECT_EQ(translate(translator, sdl_motion(300, 383)).size(), 1u);
+
+    X11Leave other_window(kWindow + 1);
+    translate(translator, other_window.event);
+    EXPECT_EQ(translate(translator, sdl_motion(300, 383)).size(), 1u);
+
+    EventTranslator not_x11(0);
+    translate(not_x11, leave.event);
+    EXPECT_EQ(translate(not_x11, sdl_motion(300, 383)).size(), 1u);
 }
 
 TEST(EventTranslation, TextBecomesOneCharacterEventEach) {
