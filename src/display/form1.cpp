@@ -11,6 +11,7 @@
 #endif
 
 #include "display/picture_geometry.h"
+#include "display/window_icon.h"
 #include "player/failure.h"
 
 namespace display {
@@ -38,7 +39,8 @@ constexpr Rgb kLight{212, 208, 200};
 }
 
 void fill(SDL_Surface* surface, SDL_Rect rect, Rgb colour) {
-    if (SDL_FillRect(surface, &rect, SDL_MapRGB(surface->format, colour.r, colour.g, colour.b)) != 0) {
+    if (SDL_FillRect(surface, &rect, SDL_MapRGB(surface->format, colour.r, colour.g, colour.b)) !=
+        0) {
         fail("cannot draw the picture area");
     }
 }
@@ -56,6 +58,8 @@ Form1::Form1() {
     if (window_ == nullptr) {
         fail("cannot open the window");
     }
+    // The window system copies the icon, so it can go once set.
+    SDL_SetWindowIcon(window_, load_window_icon().get());
     surface_ = SDL_GetWindowSurface(window_);
     if (surface_ == nullptr) {
         fail("cannot draw into the window");
@@ -105,9 +109,9 @@ void Form1::fill_holders(std::vector<DecodedFrame> frames) {
     decoded_ = std::move(frames);
     const Uint32 window_format = surface_->format->format;
     for (std::size_t i = 0; i < holders_.size(); ++i) {
-        SurfacePtr wrapped{SDL_CreateRGBSurfaceWithFormatFrom(
-            decoded_[i].pixels.data(), kFrameWidth, kFrameHeight, 32, kFrameWidth * 4,
-            SDL_PIXELFORMAT_RGB888)};
+        SurfacePtr wrapped{
+            SDL_CreateRGBSurfaceWithFormatFrom(decoded_[i].pixels.data(), kFrameWidth, kFrameHeight,
+                                               32, kFrameWidth * 4, SDL_PIXELFORMAT_RGB888)};
         if (!wrapped) {
             fail("cannot hold frame " + std::to_string(i));
         }
@@ -134,7 +138,8 @@ void Form1::show_window() {
 }
 
 player::PictureRef Form1::holder_picture(int holder) {
-    if (holder < 1 || holder > player::kFrameCount || !holders_[static_cast<std::size_t>(holder - 1)]) {
+    if (holder < 1 || holder > player::kFrameCount ||
+        !holders_[static_cast<std::size_t>(holder - 1)]) {
         throw player::Failure("frame holder " + std::to_string(holder) + " has no picture");
     }
     return player::PictureRef{static_cast<std::uint32_t>(holder - 1)};
@@ -208,7 +213,8 @@ player::WaitOutcome Form1::wait(std::chrono::nanoseconds duration) {
 void Form1::sleep_until_input(Clock::time_point deadline) const {
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (x11_connection_fd_ >= 0) {
-        const auto remaining = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
+        const auto remaining =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
         if (remaining.count() <= 0) {
             return;
         }

@@ -60,8 +60,8 @@ DecodedFrame decode_frame(int index, std::span<const unsigned char> jpeg) {
     frame.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     // Damaged data is an error, not a warning: a partly grey frame must not pass as decoded.
     if (tjDecompress2(handle.get(), jpeg.data(), size,
-                      reinterpret_cast<unsigned char*>(frame.pixels.data()), width,
-                      width * 4, height, native_xrgb_format(), TJFLAG_STOPONWARNING) != 0) {
+                      reinterpret_cast<unsigned char*>(frame.pixels.data()), width, width * 4,
+                      height, native_xrgb_format(), TJFLAG_STOPONWARNING) != 0) {
         fail(index, tjGetErrorStr2(handle.get()));
     }
     return frame;

@@ -13,7 +13,7 @@ inline constexpr int kPictureOuterHeight = 768;
 inline constexpr int kBorderWidth = 2;
 inline constexpr int kInnerLeft = kBorderWidth;
 inline constexpr int kInnerTop = kBorderWidth;
-inline constexpr int kInnerWidth = kPictureOuterWidth - 2 * kBorderWidth;   // 508
+inline constexpr int kInnerWidth = kPictureOuterWidth - 2 * kBorderWidth;    // 508
 inline constexpr int kInnerHeight = kPictureOuterHeight - 2 * kBorderWidth;  // 764
 
 // The user scale counts this many units across and down the inner area.
@@ -23,7 +23,7 @@ inline constexpr int kUnitsDown = 384;
 // Frames are 512 x 384 and drawn unscaled; the inner area and the client clip them.
 inline constexpr int kFrameWidth = 512;
 inline constexpr int kFrameHeight = 384;
-inline constexpr int kVisibleFrameWidth = kInnerWidth;                  // 508
+inline constexpr int kVisibleFrameWidth = kInnerWidth;                 // 508
 inline constexpr int kVisibleFrameHeight = kClientHeight - kInnerTop;  // 382
 
 struct UserPoint {

@@ -86,7 +86,8 @@ TEST(EventTranslation, PointerMotionReachesThePictureOnlyOverItsInnerArea) {
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(std::get<input::PointerMove>(moved[0]).x, 0.0f);
     EXPECT_EQ(std::get<input::PointerMove>(moved[0]).y, 0.0f);
-    for (auto [x, y] : {std::pair{1, 100}, std::pair{510, 100}, std::pair{100, 0}, std::pair{-5, 40}}) {
+    for (auto [x, y] :
+         {std::pair{1, 100}, std::pair{510, 100}, std::pair{100, 0}, std::pair{-5, 40}}) {
         EXPECT_TRUE(translate(translator, sdl_motion(x, y)).empty()) << x << ", " << y;
     }
 }
@@ -165,7 +166,8 @@ TEST(EventTranslation, ClicksAndDoubleClicksCountOnlyWithButtonOneOverThePicture
         EventTranslator translator(kWindow);
         const auto out = translate(translator, c.event);
         const bool click = out.size() == 1 && std::holds_alternative<input::Click>(out[0]);
-        const bool double_click = out.size() == 1 && std::holds_alternative<input::DoubleClick>(out[0]);
+        const bool double_click =
+            out.size() == 1 && std::holds_alternative<input::DoubleClick>(out[0]);
         EXPECT_EQ(click, c.click) << c.event.button.x << " button " << int(c.event.button.button);
         EXPECT_EQ(double_click, c.double_click) << c.event.button.x;
         EXPECT_EQ(EventTranslator::is_end_request(c.event), c.double_click);

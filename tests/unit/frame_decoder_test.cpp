@@ -50,7 +50,8 @@ TEST(FrameDecoder, ADamagedFrameIsNamedInTheFailure) {
     const auto good = display::embedded_frames()[7];
     const std::vector<unsigned char> whole(good.begin(), good.end());
 
-    std::vector<unsigned char> truncated(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2));
+    std::vector<unsigned char> truncated(whole.begin(),
+                                         whole.begin() + static_cast<long>(whole.size() / 2));
     std::vector<unsigned char> garbled = whole;
     for (std::size_t i = 600; i < 700; ++i) {
         garbled[i] = 0xFF;
@@ -76,7 +77,8 @@ TEST(FrameDecoder, ReportsTheLowestBadFrameOfASet) {
         display::decode_frames(files, 2);
         FAIL() << "a damaged set decoded";
     } catch (const player::Failure& failure) {
-        EXPECT_EQ(std::string(failure.what()).rfind("frame 5 does not decode", 0), 0u) << failure.what();
+        EXPECT_EQ(std::string(failure.what()).rfind("frame 5 does not decode", 0), 0u)
+            << failure.what();
     }
 }
 

@@ -13,8 +13,14 @@ TEST(FrameDelay, CountsFloorOfKPlusOneAndNoneForANegativeK) {
         double k;
         std::int64_t counts;
     } cases[] = {
-        {2.5, 3},       {0.0, 1},         {-0.5, 0},         {-20000.0, 0},
-        {1000000, 1000001}, {20000, 20001}, {0.999, 1},     {1957091.625, 1957092},
+        {2.5, 3},
+        {0.0, 1},
+        {-0.5, 0},
+        {-20000.0, 0},
+        {1000000, 1000001},
+        {20000, 20001},
+        {0.999, 1},
+        {1957091.625, 1957092},
         {std::numeric_limits<double>::quiet_NaN(), 0},
         {1e30, std::numeric_limits<std::int64_t>::max()},
     };

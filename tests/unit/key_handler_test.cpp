@@ -35,7 +35,8 @@ TEST(KeyHandler, LastKeyBeforeAPassWins) {
 }
 
 TEST(KeyHandler, OtherCharactersChangeNothing) {
-    for (char16_t key : {u'a', u'=', u'_', u'0', u'\r', u'\x7f', u'\xd7', u'\xf7', u'\xd800', u'\xffff'}) {
+    for (char16_t key :
+         {u'a', u'=', u'_', u'0', u'\r', u'\x7f', u'\xd7', u'\xf7', u'\xd800', u'\xffff'}) {
         PlayerState s;
         s.n = 1;
         s.m = 1;

@@ -15,11 +15,12 @@ TEST(PointerPace, IsTheProductRoundedOnceToSinglePrecision) {
         float x, y;
         double k;
     } cases[] = {
-        {0.0f, 150.0f, 0.0},           // left edge: fastest
-        {300.0f, 0.0f, 0.0},           // top edge: fastest
-        {256.0f, 95.5f, 488960.0},     // centre of the visible area: about half the start-up pace
-        {510.99f, 191.5f, 1957091.6},  // visible bottom-right: about twice it (checked loosely below)
-        {-10.0f, 100.0f, -20000.0},    // dragged outside to the left: no wait at all
+        {0.0f, 150.0f, 0.0},        // left edge: fastest
+        {300.0f, 0.0f, 0.0},        // top edge: fastest
+        {256.0f, 95.5f, 488960.0},  // centre of the visible area: about half the start-up pace
+        {510.99f, 191.5f,
+         1957091.6},                 // visible bottom-right: about twice it (checked loosely below)
+        {-10.0f, 100.0f, -20000.0},  // dragged outside to the left: no wait at all
         {-3.0f, -4.0f, 240.0},
     };
     for (const auto& c : cases) {
@@ -45,8 +46,9 @@ TEST(PointerPace, RoundsTheExactProductNotEachFactor) {
 
 TEST(PointerPace, ANonFinitePaceIsAFailure) {
     const float huge = std::numeric_limits<float>::max();
-    for (auto [x, y] : {std::pair{huge, 2.0f}, std::pair{std::numeric_limits<float>::quiet_NaN(), 1.0f},
-                        std::pair{std::numeric_limits<float>::infinity(), 0.0f}}) {
+    for (auto [x, y] :
+         {std::pair{huge, 2.0f}, std::pair{std::numeric_limits<float>::quiet_NaN(), 1.0f},
+          std::pair{std::numeric_limits<float>::infinity(), 0.0f}}) {
         PlayerState s;
         EXPECT_THROW(input::on_pointer_move(s, x, y), player::Failure) << x << ", " << y;
     }

@@ -12,10 +12,10 @@ TEST(PictureScale, MapsClientPixelsToPictureUnits) {
         int x, y;
         float ux, uy;
     } cases[] = {
-        {2, 2, 0.0f, 0.0f},                   // inner top-left
+        {2, 2, 0.0f, 0.0f},                    // inner top-left
         {509, 383, 510.992126f, 191.497382f},  // bottom-right inner pixel the window shows
         {256, 194, 256.0f, 96.5026178f},
-        {0, 0, -2.015748f, -1.005236f},     // over the border, reachable only while dragging
+        {0, 0, -2.015748f, -1.005236f},  // over the border, reachable only while dragging
         {-100, 900, -102.80315f, 451.35079f},
     };
     for (const auto& c : cases) {
@@ -36,10 +36,9 @@ TEST(PictureArea, BorderAndOutsideAreNotPartOfIt) {
         int x, y;
         bool over;
     } cases[] = {
-        {2, 2, true},     {509, 383, true},  {256, 200, true},
-        {1, 100, false},  {0, 100, false},   {510, 100, false}, {511, 100, false},
-        {100, 1, false},  {100, 0, false},   {100, 384, false}, {-1, 100, false},
-        {512, 100, false},
+        {2, 2, true},    {509, 383, true},  {256, 200, true},  {1, 100, false},
+        {0, 100, false}, {510, 100, false}, {511, 100, false}, {100, 1, false},
+        {100, 0, false}, {100, 384, false}, {-1, 100, false},  {512, 100, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(is_over_picture(c.x, c.y), c.over) << c.x << ", " << c.y;

@@ -53,7 +53,7 @@ TEST(FrameLoop, StartUpOverwritesTheCommandAndPaceSetWhileLoading) {
 TEST(FrameLoop, InputWhileLoadingKeepsScrubModeAndWhatAClickSaved) {
     struct Case {
         const char* what;
-        std::vector<input::Event> loading;     // handled during the frame copies, in order
+        std::vector<input::Event> loading;      // handled during the frame copies, in order
         std::vector<input::Event> after_pass1;  // handled after the loop's second pass
         std::vector<int> passes;
     };

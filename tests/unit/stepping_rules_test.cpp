@@ -26,19 +26,29 @@ struct Outcome {
 
 // Every motion against every command: the frame the pass shows and the motion it leaves.
 const Outcome kOutcomes[] = {
-    {kStartUpRun, 1, +1, kStartUpRun},   {kForwardRun, 1, +1, kForwardRun},
-    {kBackwardRun, 1, -1, kBackwardRun}, {kStopped, 0, 0, kStopped},
+    {kStartUpRun, 1, +1, kStartUpRun},
+    {kForwardRun, 1, +1, kForwardRun},
+    {kBackwardRun, 1, -1, kBackwardRun},
+    {kStopped, 0, 0, kStopped},
     // A direction command moves twice in its own pass, from any motion.
-    {kStartUpRun, -1, -2, kBackwardRun}, {kForwardRun, -1, -2, kBackwardRun},
-    {kBackwardRun, -1, -2, kBackwardRun}, {kStopped, -1, -2, kBackwardRun},
-    {kStartUpRun, 3, +2, kForwardRun},   {kForwardRun, 3, +2, kForwardRun},
-    {kBackwardRun, 3, +2, kForwardRun},  {kStopped, 3, +2, kForwardRun},
+    {kStartUpRun, -1, -2, kBackwardRun},
+    {kForwardRun, -1, -2, kBackwardRun},
+    {kBackwardRun, -1, -2, kBackwardRun},
+    {kStopped, -1, -2, kBackwardRun},
+    {kStartUpRun, 3, +2, kForwardRun},
+    {kForwardRun, 3, +2, kForwardRun},
+    {kBackwardRun, 3, +2, kForwardRun},
+    {kStopped, 3, +2, kForwardRun},
     // A stop during a run a direction command started stays on the frame reached...
-    {kForwardRun, -2, 0, kStopped},      {kBackwardRun, -2, 0, kStopped},
-    {kForwardRun, 2, 0, kStopped},       {kBackwardRun, 2, 0, kStopped},
+    {kForwardRun, -2, 0, kStopped},
+    {kBackwardRun, -2, 0, kStopped},
+    {kForwardRun, 2, 0, kStopped},
+    {kBackwardRun, 2, 0, kStopped},
     // ...otherwise it steps once first.
-    {kStopped, -2, -1, kStopped},        {kStartUpRun, -2, -1, kStopped},
-    {kStopped, 2, +1, kStopped},         {kStartUpRun, 2, +1, kStopped},
+    {kStopped, -2, -1, kStopped},
+    {kStartUpRun, -2, -1, kStopped},
+    {kStopped, 2, +1, kStopped},
+    {kStartUpRun, 2, +1, kStopped},
 };
 
 TEST(SteppingRules, EveryMotionAndCommandGivesItsFrameAndNextMotion) {

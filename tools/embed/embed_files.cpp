@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
         out += "    file" + std::to_string(i) + ",\n";
     }
     out += "};\n\n}  // namespace\n\n";
-    out += "std::span<const std::span<const unsigned char>> " + function + "() { return files; }\n\n";
+    out +=
+        "std::span<const std::span<const unsigned char>> " + function + "() { return files; }\n\n";
     out += "}  // namespace " + name_space + "\n";
 
     std::ofstream file(output_path, std::ios::binary);
