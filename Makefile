@@ -9,7 +9,11 @@ PACKAGES := cmake make g++ pkg-config libsdl2-dev libturbojpeg0-dev libjpeg62-tu
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test clean
+# Static checks: formatting, cppcheck and clang-tidy.
+LINT_PACKAGES := clang-format clang-tidy cppcheck
+CXX_SOURCES = $(shell git ls-files '*.cpp' '*.h')
+
+.PHONY: all deps build run test lint check-seam clean
 
 all: build
 
@@ -32,5 +36,17 @@ run: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+lint: build
+	@$(MAKE) --no-print-directory deps PACKAGES="$(LINT_PACKAGES)"
+	clang-format --dry-run --Werror $(CXX_SOURCES)
+	cppcheck --enable=warning,performance,portability --std=c++20 --error-exitcode=1 --inline-suppr --quiet -I src src
+	clang-tidy -p $(BUILD_DIR) --quiet $(shell git ls-files 'src/*.cpp')
+
+# The player and input code must build and pass its tests with no SDL anywhere in sight.
+check-seam: deps
+	cmake -S . -B build-core -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DENGINE_CYCLE_DISPLAY=OFF -DENGINE_CYCLE_BENCH=OFF
+	cmake --build build-core -j $(JOBS) --target core-tests
+	build-core/tests/unit/core-tests
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-core
