@@ -1,0 +1,29 @@
+// Decoding the built-in frames, as start-up does before the window shows.
+#include <benchmark/benchmark.h>
+
+#include "display/embedded_frames.h"
+#include "display/frame_decoder.h"
+
+namespace {
+
+void BM_DecodeOneFrame(benchmark::State& state) {
+    const auto jpegs = display::embedded_frames();
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(display::decode_frame(i, jpegs[static_cast<std::size_t>(i)]));
+        i = (i + 1) % static_cast<int>(jpegs.size());
+    }
+}
+BENCHMARK(BM_DecodeOneFrame)->Unit(benchmark::kMicrosecond);
+
+// Wall-clock time is what delays the window, so that is what counts with 2 threads.
+void BM_DecodeAllFrames(benchmark::State& state) {
+    const auto threads = static_cast<unsigned>(state.range(0));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(display::decode_frames(display::embedded_frames(), threads));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(display::embedded_frames().size()));
+}
+BENCHMARK(BM_DecodeAllFrames)->ArgName("threads")->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
