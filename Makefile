@@ -5,7 +5,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 # Debian packages needed to build, run and test; installed by `make deps` when missing.
 PACKAGES := cmake make g++ pkg-config libsdl2-dev libturbojpeg0-dev libjpeg62-turbo-dev \
-            googletest libgtest-dev xvfb xauth libx11-dev libxtst-dev libbenchmark-dev
+            googletest libgtest-dev xvfb xauth libx11-dev libxtst-dev libbenchmark-dev \
+            dpkg-dev desktop-file-utils lintian man-db
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -13,7 +14,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 LINT_PACKAGES := clang-format clang-tidy cppcheck
 CXX_SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: all deps build run test lint check-seam clean
+.PHONY: all deps build run test package lint check-seam clean
 
 all: build
 
@@ -35,6 +36,10 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The Debian package, engine-cycle_<version>_<arch>.deb, in $(BUILD_DIR).
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 lint: build
 	@$(MAKE) --no-print-directory deps PACKAGES="$(LINT_PACKAGES)"
