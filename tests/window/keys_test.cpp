@@ -1,0 +1,179 @@
+// Keys on the main keyboard and the keypad, typed into the running window, from the start-up
+// run, from runs a key started and from a stopped player.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include "viewer.h"
+
+namespace window_test {
+namespace {
+
+// One key and what a user sees next, relative to the frame shown when it was typed: the first
+// new frame (`first` frames on; 0: the picture does not change) and how the cycle goes on
+// after it (`then`: +1 forwards, -1 backwards, 0 stopped).
+struct Step {
+    const char* what;
+    unsigned long keysym;
+    int first;
+    int then;
+    int at_frame = -1;  // typed while this frame is shown (runs only)
+};
+
+void PrintTo(const Step& step, std::ostream* out) {
+    *out << step.what;
+}
+
+// The keys of one keyboard: main (characters as typed, with Shift where needed) or keypad.
+struct Keys {
+    const char* name;
+    unsigned long plus, minus, slash, star;
+};
+constexpr Keys kMain{"main keyboard", XK_plus, XK_minus, XK_slash, XK_asterisk};
+constexpr Keys kKeypad{"keypad", XK_KP_Add, XK_KP_Subtract, XK_KP_Divide, XK_KP_Multiply};
+
+std::string frame_text(int frame) {
+    return std::to_string(frame);
+}
+
+// Types each step's key into a freshly started program, starting from the start-up run, and
+// checks what the window shows. Returns "" or what went wrong.
+std::string run_steps(const std::vector<Step>& steps) {
+    Viewer viewer(shared_server().display_name());
+    const auto first = viewer.next_frame(-1, 5s);
+    if (!first) {
+        return "no built-in frame appeared";
+    }
+    int motion = +1;  // the start-up run
+    for (const Step& step : steps) {
+        const std::string where = std::string("\"") + step.what + "\": ";
+        int typed_at = 0;
+        if (motion == 0) {
+            const auto settled = viewer.settled_frame(150ms, 3s);
+            if (!settled) {
+                return where + "the stopped picture did not settle";
+            }
+            typed_at = *settled;
+            viewer.x().type(step.keysym);
+        } else {
+            const auto placed = viewer.type_mid_wait(step.keysym, step.at_frame);
+            if (!placed) {
+                return where + "the frame changed while the key was typed";
+            }
+            typed_at = *placed;
+        }
+        const int expected_first = wrap(typed_at + step.first);
+        const std::string context = where + "typed at frame " + frame_text(typed_at) + ": ";
+        int shown = typed_at;
+        if (step.first != 0) {
+            const auto seen = viewer.next_frame(typed_at, 2s);
+            if (!seen || seen->frame != expected_first) {
+                return context + "expected frame " + frame_text(expected_first) + " next, saw " +
+                       (seen ? frame_text(seen->frame) : std::string("no change"));
+            }
+            shown = seen->frame;
+        }
+        if (step.then == 0) {
+            // At the start-up pace four passes take about 0.4 s.
+            std::string why;
+            if (!viewer.stays(shown, 500ms, &why)) {
+                return context + "expected the picture to stay at frame " + frame_text(shown) + ", but " + why;
+            }
+        } else {
+            const std::vector<int> after = viewer.next_frames(shown, 2, 2s);
+            const std::vector<int> expected{wrap(shown + step.then), wrap(shown + 2 * step.then)};
+            if (after != expected) {
+                std::string seen_text;
+                for (int f : after) {
+                    seen_text += " " + frame_text(f);
+                }
+                return context + "after frame " + frame_text(shown) + " expected " + frame_text(expected[0]) +
+                       " " + frame_text(expected[1]) + ", saw" + seen_text;
+            }
+        }
+        motion = step.then;
+    }
+    const auto status = viewer.end_with_escape(5s);
+    if (!status || !status->exited || status->code != 0) {
+        return "ESC did not end the program with status 0" + (status ? ": " + status->describe() : "");
+    }
+    return viewer.app().stderr_text();
+}
+
+void check(const std::vector<Step>& steps) {
+    EXPECT_EQ(with_retries(3, [&](int) { return run_steps(steps); }), "");
+}
+
+class KeysFromTheStartUpRun : public ::testing::TestWithParam<Step> {};
+
+TEST_P(KeysFromTheStartUpRun, ShowTheExpectedFramesNext) {
+    check({GetParam()});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeysFromTheStartUpRun,
+    ::testing::Values(Step{"+ runs forwards, two frames on", XK_plus, +2, +1},
+                      Step{"keypad + likewise", XK_KP_Add, +2, +1},
+                      Step{"- runs backwards, two frames back", XK_minus, -2, -1},
+                      Step{"keypad - likewise", XK_KP_Subtract, -2, -1},
+                      Step{"/ steps back one and stops", XK_slash, -1, 0},
+                      Step{"keypad / likewise", XK_KP_Divide, -1, 0},
+                      Step{"* steps forward one and stops", XK_asterisk, +1, 0},
+                      Step{"keypad * likewise", XK_KP_Multiply, +1, 0},
+                      Step{"space steps forward one and stops", XK_space, +1, 0},
+                      Step{"a changes nothing", XK_a, +1, +1}),
+    [](const ::testing::TestParamInfo<Step>& param) {
+        return std::string(XKeysymToString(static_cast<KeySym>(param.param.keysym)));
+    });
+
+// Every command from every kind of motion: runs that "+" and "-" started, and a stopped player.
+std::vector<Step> every_command_from_every_motion(const Keys& k) {
+    return {
+        {"+ from the start-up run", k.plus, +2, +1},
+        {"+ during a + run", k.plus, +2, +1},
+        {"/ during a + run stops on the frame reached", k.slash, 0, 0},
+        {"+ when stopped", k.plus, +2, +1},
+        {"* during a + run stops on the frame reached", k.star, 0, 0},
+        {"- when stopped", k.minus, -2, -1},
+        {"- during a - run", k.minus, -2, -1},
+        {"/ during a - run stops on the frame reached", k.slash, 0, 0},
+        {"- when stopped", k.minus, -2, -1},
+        {"* during a - run stops on the frame reached", k.star, 0, 0},
+        {"/ when stopped steps back", k.slash, -1, 0},
+        {"* when stopped steps forward", k.star, +1, 0},
+        {"space when stopped steps forward", XK_space, +1, 0},
+        {"a when stopped changes nothing", XK_a, 0, 0},
+        {"+ when stopped", k.plus, +2, +1},
+        {"space during a + run stops on the frame reached", XK_space, 0, 0},
+        {"- when stopped", k.minus, -2, -1},
+        {"space during a - run stops on the frame reached", XK_space, 0, 0},
+        {"+ when stopped", k.plus, +2, +1},
+        {"- during a + run turns back", k.minus, -2, -1},
+        {"+ during a - run turns forward", k.plus, +2, +1},
+        {"a during a + run changes nothing", XK_a, +1, +1},
+    };
+}
+
+TEST(Keys, MainKeyboardCommandsFromEveryMotion) {
+    check(every_command_from_every_motion(kMain));
+}
+
+TEST(Keys, KeypadCommandsFromEveryMotion) {
+    check(every_command_from_every_motion(kKeypad));
+}
+
+TEST(Keys, FrameIndexWrapsAroundBothWays) {
+    check({
+        {"- at frame 1 goes back to 23", XK_minus, -2, -1, 1},
+        {"/ stops the backward run", XK_slash, 0, 0},
+        {"+ runs forwards", XK_plus, +2, +1},
+        {"+ at frame 22 goes on to 0", XK_plus, +2, +1, 22},
+        {"/ at frame 23 stops there", XK_slash, 0, 0, 23},
+        {"* at 23 steps to 0", XK_asterisk, +1, 0},
+        {"/ at 0 steps back to 23", XK_slash, -1, 0},
+        {"+ at 23 shows 1", XK_plus, +2, +1},
+    });
+}
+
+}  // namespace
+}  // namespace window_test

@@ -1,0 +1,81 @@
+#pragma once
+
+// The program as a user meets it: started on an X server, its window found and given the
+// keyboard, the shown frame read back from the screen, and input sent the way a person sends it.
+
+#include <X11/keysym.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "x_harness.h"
+
+namespace window_test {
+
+// Client pixels of the picture's inner area that the window shows.
+inline constexpr int kInnerLeft = 2;
+inline constexpr int kInnerTop = 2;
+inline constexpr int kInnerRight = 509;   // last column
+inline constexpr int kInnerBottom = 383;  // last visible row
+
+inline constexpr const char* kCaption =
+    "Torvelund Quessamor      USE: + - / * mouse       ESC to Quit";
+
+int wrap(int frame);  // frame index modulo 24, never negative
+
+class Viewer {
+public:
+    // Starts the program on `display_name` with the pointer parked outside where the window
+    // appears, waits for the window and gives it the keyboard. Throws when no window appears.
+    explicit Viewer(const std::string& display_name, AppProcess::Options options = {});
+    ~Viewer();
+
+    XSession& x() { return *x_; }
+    ::Window window() const { return window_; }
+    AppProcess& app() { return *app_; }
+
+    struct Seen {
+        int frame;
+        Clock::time_point at;  // when it was first seen
+    };
+    // The frame the window shows now, if it shows one.
+    std::optional<int> frame_now();
+    // Waits for the window to show a frame other than `from` (-1: any frame).
+    std::optional<Seen> next_frame(int from, std::chrono::milliseconds timeout);
+    // Waits until a frame is shown and stays unchanged for `quiet` (the player stopped).
+    std::optional<int> settled_frame(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout);
+    // The next `count` distinct frames after `from`, each within `each` of the last.
+    std::vector<int> next_frames(int from, int count, std::chrono::milliseconds each);
+    // True if every picture read during `duration` shows `frame`.
+    bool stays(int frame, std::chrono::milliseconds duration, std::string* why = nullptr);
+    // Frame changes seen per second while watching for `duration`.
+    double change_rate(std::chrono::milliseconds duration);
+    // Mean time between the next `changes` frame changes.
+    std::chrono::duration<double> mean_period(int changes, std::chrono::milliseconds timeout_each);
+
+    // Types `keysym` about 40 ms after the shown frame changes (to `at_frame`, if given), in the
+    // middle of the wait that follows a frame of the start-up pace. Returns the frame that was
+    // shown when the key arrived, or nothing when the frame changed around the key, so that
+    // the pass that handles it is not known.
+    std::optional<int> type_mid_wait(unsigned long keysym, int at_frame = -1,
+                                     std::chrono::milliseconds after_change = std::chrono::milliseconds(40));
+
+    void move_to(int client_x, int client_y) { x_->move_pointer_to_client(window_, client_x, client_y); }
+    // Sends ESC and waits for the program to end.
+    std::optional<ExitStatus> end_with_escape(std::chrono::milliseconds timeout);
+
+private:
+    std::unique_ptr<XSession> x_;
+    std::unique_ptr<AppProcess> app_;
+    ::Window window_ = 0;
+};
+
+// Runs `attempt` (which returns "" on success or what went wrong) up to `tries` times: for
+// observations that a loaded machine can spoil (a key that landed one pass late). Each failed
+// try is printed, so that retries stay visible in the test log. Returns "" or every failure.
+std::string with_retries(int tries, const std::function<std::string(int attempt)>& attempt);
+
+}  // namespace window_test
