@@ -50,6 +50,10 @@ void fill(SDL_Surface* surface, SDL_Rect rect, Rgb colour) {
 Form1::Form1() {
     // Plain shared-memory window surface: no GL context, no wait for vertical sync.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The window lives on an X display. Left to choose, SDL falls back to its offscreen driver
+    // when there is none and the program runs on where nobody can see or end it. A driver the
+    // user names in SDL_VIDEODRIVER still takes precedence over this default.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_DEFAULT);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         fail("cannot open the window");
     }

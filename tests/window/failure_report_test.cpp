@@ -1,0 +1,69 @@
+// Without a display the program says so in one line and ends with status 1, instead of
+// running on some other video driver where nobody sees it.
+#include <gtest/gtest.h>
+
+#include "x_harness.h"
+
+namespace window_test {
+namespace {
+
+struct Report {
+    std::optional<ExitStatus> status;
+    std::string stderr_text;
+};
+
+Report run_with(const std::string& display, std::vector<std::string> extra_env = {}) {
+    AppProcess::Options options;
+    options.display = display;
+    options.extra_env = std::move(extra_env);
+    AppProcess app(options);
+    // Generous: a failure report takes milliseconds; a program that runs on anyway is killed here.
+    Report report;
+    report.status = app.wait_for_exit(patience(10s));
+    report.stderr_text = app.stderr_text();
+    return report;
+}
+
+void expect_cannot_open(const Report& report) {
+    ASSERT_TRUE(report.status) << "the program kept running without a display; stderr: " << report.stderr_text;
+    EXPECT_TRUE(report.status->exited && report.status->code == 1) << report.status->describe();
+    const std::string prefix = "engine-cycle: cannot open the window: ";
+    EXPECT_EQ(report.stderr_text.rfind(prefix, 0), 0u) << report.stderr_text;
+    EXPECT_GT(report.stderr_text.size(), prefix.size() + 1) << "no reason given";
+    ASSERT_FALSE(report.stderr_text.empty());
+    EXPECT_EQ(report.stderr_text.find('\n'), report.stderr_text.size() - 1)
+        << "not exactly one line: " << report.stderr_text;
+}
+
+TEST(FailureReport, NoDisplaySetIsOneLineAndStatusOne) {
+    expect_cannot_open(run_with(""));
+}
+
+TEST(FailureReport, DisplayWithNoServerIsOneLineAndStatusOne) {
+    expect_cannot_open(run_with(":987"));
+}
+
+TEST(FailureReport, NoDisplayAndNoUserSessionDirectoryIsStillOneLine) {
+    expect_cannot_open(run_with("", {"XDG_RUNTIME_DIR=/nonexistent"}));
+}
+
+// The X server going away under the running program (a closed session, a crashed server) ends
+// it promptly, without a crash signal.
+TEST(FailureReport, TheXServerGoingAwayEndsTheProgram) {
+    XvfbServer server;
+    AppProcess::Options options;
+    options.display = server.display_name();
+    AppProcess app(options);
+    {
+        XSession x(server.display_name());
+        ASSERT_NE(x.find_window_of(app.pid(), patience(20s)), 0u) << app.stderr_text();
+    }
+    server.kill_now();
+    const auto status = app.wait_for_exit(patience(5s));
+    ASSERT_TRUE(status) << "the program kept running without its X server";
+    EXPECT_TRUE(status->exited) << status->describe() << "; stderr: " << app.stderr_text();
+    EXPECT_NE(status->code, 0);
+}
+
+}  // namespace
+}  // namespace window_test
