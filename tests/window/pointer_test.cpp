@@ -1,0 +1,226 @@
+// The pointer over the picture: its position sets the pace; a click switches scrub mode, in
+// which each movement steps the cycle once.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <sstream>
+
+#include "viewer.h"
+
+namespace window_test {
+namespace {
+
+std::string text_of(const std::vector<int>& frames) {
+    std::string text;
+    for (int f : frames) {
+        text += " " + std::to_string(f);
+    }
+    return text;
+}
+
+// Rates are compared with each other, never with a clock: the pace is a product of the
+// pointer's position, so near the inner top-left the cycle runs as fast as the program can,
+// and at the visible bottom-right it is about half the start-up rate.
+TEST(Pace, FollowsThePointerFastestNearTheTopLeftSlowestAtTheBottomRight) {
+    const std::string failure = with_retries(3, [](int) -> std::string {
+        Viewer viewer(shared_server().display_name());
+        if (!viewer.next_frame(-1, 5s)) {
+            return "no built-in frame appeared";
+        }
+        const double start_up = 1.0 / viewer.mean_period(5, 2s).count();
+        viewer.move_to(kInnerRight, kInnerBottom);
+        viewer.next_frame(viewer.frame_now().value_or(-1), 3s);  // the pass that took the move
+        const double bottom_right = 1.0 / viewer.mean_period(4, 3s).count();
+        viewer.move_to(256, 192);
+        viewer.next_frame(viewer.frame_now().value_or(-1), 3s);
+        const double centre = 1.0 / viewer.mean_period(6, 2s).count();
+        viewer.move_to(3, 3);
+        const double top_left = viewer.change_rate(1s);
+        std::ostringstream rates;
+        rates << "frame changes per second: start-up " << start_up << ", bottom-right " << bottom_right
+              << ", centre " << centre << ", top-left at least " << top_left;
+        std::cout << rates.str() << std::endl;
+        if (!(top_left > 4 * start_up && top_left > 2 * centre)) {
+            return "near the top-left the cycle is not far faster; " + rates.str();
+        }
+        if (!(centre > 1.3 * start_up)) {
+            return "at the centre the cycle is not faster than at start-up; " + rates.str();
+        }
+        if (!(bottom_right < start_up / 1.3)) {
+            return "at the bottom-right the cycle is not slower than at start-up; " + rates.str();
+        }
+        const auto status = viewer.end_with_escape(5s);
+        if (!status || !status->exited || status->code != 0) {
+            return "ESC did not end the program with status 0";
+        }
+        return viewer.app().stderr_text();
+    });
+    EXPECT_EQ(failure, "");
+}
+
+// Waits for the stopped picture to show `expected` and stay there.
+std::string expect_settles_at(Viewer& viewer, int expected, const std::string& what) {
+    const auto settled = viewer.settled_frame(300ms, 3s);
+    if (settled != expected) {
+        return what + ": expected the picture to settle at frame " + std::to_string(expected) + ", saw " +
+               (settled ? "frame " + std::to_string(*settled) : std::string("no settled frame"));
+    }
+    return "";
+}
+
+TEST(ScrubMode, StepsOncePerMovementAndAStoppedPlayerStaysStoppedAfterwards) {
+    const std::string failure = with_retries(3, [](int) -> std::string {
+        Viewer viewer(shared_server().display_name());
+        if (!viewer.next_frame(-1, 5s)) {
+            return "no built-in frame appeared";
+        }
+        // Stop the start-up run: space steps forward once and stops.
+        const auto typed = viewer.type_mid_wait(XK_space);
+        if (!typed) {
+            return "the frame changed while space was typed";
+        }
+        int s = wrap(*typed + 1);
+        std::string problem;
+        if (!(problem = expect_settles_at(viewer, s, "space")).empty()) {
+            return problem;
+        }
+        viewer.move_to(100, 100);  // scrub mode off: only the pace changes
+        if (!(problem = expect_settles_at(viewer, s, "a move before the click")).empty()) {
+            return problem;
+        }
+        viewer.x().click();  // scrub mode on; the click itself moves nothing
+        if (!(problem = expect_settles_at(viewer, s, "the click")).empty()) {
+            return problem;
+        }
+        struct Move {
+            const char* what;
+            int x, y, step;
+        };
+        for (const Move& move : {Move{"a move down", 100, 110, +1}, Move{"a level move", 140, 110, +1},
+                                 Move{"a move up", 140, 90, -1}, Move{"another move up", 140, 60, -1},
+                                 Move{"a move down", 120, 61, +1}}) {
+            viewer.move_to(move.x, move.y);
+            s = wrap(s + move.step);
+            if (!(problem = expect_settles_at(viewer, s, move.what)).empty()) {
+                return problem;
+            }
+        }
+        // Several movements between two passes step once, the way the last one went. The
+        // program is held still while they arrive, so that one round of event processing sees
+        // them all.
+        struct Batch {
+            const char* what;
+            std::vector<std::pair<int, int>> moves;
+            int step;
+        };
+        for (const Batch& batch : {Batch{"three moves down", {{120, 70}, {120, 80}, {120, 90}}, +1},
+                                   Batch{"two moves up", {{120, 80}, {120, 70}}, -1},
+                                   Batch{"down, down, then up", {{120, 90}, {120, 120}, {120, 100}}, -1}}) {
+            viewer.app().suspend();
+            for (const auto& [x, y] : batch.moves) {
+                viewer.move_to(x, y);
+            }
+            viewer.app().resume();
+            s = wrap(s + batch.step);
+            if (!(problem = expect_settles_at(viewer, s, batch.what)).empty()) {
+                return problem;
+            }
+        }
+        // Over the border, or outside the window with no button held, movement steps nothing.
+        for (const auto& [x, y] : {std::pair{1, 300}, std::pair{0, 200}, std::pair{510, 300},
+                                   std::pair{511, 100}, std::pair{200, 1}, std::pair{250, 0}}) {
+            viewer.move_to(x, y);
+        }
+        viewer.x().move_pointer_to_screen(900, 700);
+        if (!(problem = expect_settles_at(viewer, s, "moves over the border and outside")).empty()) {
+            return problem;
+        }
+        // Back on the picture, below the last handled movement (y 100): one step forward.
+        viewer.move_to(300, 200);
+        s = wrap(s + 1);
+        if (!(problem = expect_settles_at(viewer, s, "a move back onto the picture")).empty()) {
+            return problem;
+        }
+        // The second click, far from the first so it is no double-click, restores the stopped
+        // player: movements only change the pace again.
+        viewer.x().click();
+        for (const auto& [x, y] : {std::pair{300, 250}, std::pair{50, 50}, std::pair{400, 300}}) {
+            viewer.move_to(x, y);
+        }
+        std::string why;
+        if (!viewer.stays(s, 600ms, &why)) {
+            return "after the second click the player did not stay stopped: " + why;
+        }
+        const auto status = viewer.end_with_escape(5s);
+        if (!status || !status->exited || status->code != 0) {
+            return "ESC did not end the program with status 0";
+        }
+        return viewer.app().stderr_text();
+    });
+    EXPECT_EQ(failure, "");
+}
+
+TEST(ScrubMode, TheSecondClickResumesARunThatPlusStarted) {
+    const std::string failure = with_retries(3, [](int) -> std::string {
+        Viewer viewer(shared_server().display_name());
+        if (!viewer.next_frame(-1, 5s)) {
+            return "no built-in frame appeared";
+        }
+        if (!viewer.type_mid_wait(XK_plus)) {
+            return "the frame changed while + was typed";
+        }
+        // About the start-up pace: X = 400, Y = 125 in picture units.
+        viewer.move_to(399, 251);
+        viewer.x().click();  // scrub mode on; the run goes on until the pointer moves
+        if (!viewer.next_frames(viewer.frame_now().value_or(-1), 2, 2s).size()) {
+            return "the run stopped at the click";
+        }
+        // The first movement stops the run on the frame it reached, the next steps once.
+        viewer.move_to(399, 261);
+        const auto stopped = viewer.settled_frame(300ms, 3s);
+        if (!stopped) {
+            return "the first movement in scrub mode did not stop the run";
+        }
+        viewer.move_to(399, 271);
+        std::string problem;
+        if (!(problem = expect_settles_at(viewer, wrap(*stopped + 1), "a move down")).empty()) {
+            return problem;
+        }
+        // Second click, far from the first: the + run comes back.
+        viewer.move_to(300, 330);
+        if (!(problem = expect_settles_at(viewer, wrap(*stopped + 2), "a move down-left")).empty()) {
+            return problem;
+        }
+        viewer.x().click();
+        viewer.move_to(399, 251);  // the start-up pace again, so every frame can be seen
+        const int from = viewer.frame_now().value_or(-1);
+        const std::vector<int> run = viewer.next_frames(from, 4, 2s);
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            if (run[i] != wrap((i == 0 ? from : run[i - 1]) + 1)) {
+                return "after the second click the run went" + text_of(run) + " from frame " + std::to_string(from);
+            }
+        }
+        if (run.size() != 4u) {
+            return "after the second click the cycle did not run on:" + text_of(run);
+        }
+        // It is the run "+" started: "/" stops it on the frame reached instead of stepping back.
+        const auto slash_at = viewer.type_mid_wait(XK_slash);
+        if (!slash_at) {
+            return "the frame changed while / was typed";
+        }
+        std::string why;
+        if (!viewer.stays(*slash_at, 500ms, &why)) {
+            return "/ did not stop the resumed + run on frame " + std::to_string(*slash_at) + ": " + why;
+        }
+        const auto status = viewer.end_with_escape(5s);
+        if (!status || !status->exited || status->code != 0) {
+            return "ESC did not end the program with status 0";
+        }
+        return viewer.app().stderr_text();
+    });
+    EXPECT_EQ(failure, "");
+}
+
+}  // namespace
+}  // namespace window_test
