@@ -30,7 +30,9 @@ depends="$(field Depends)"
 for library in libsdl2 libturbojpeg; do
   [[ "$depends" =~ (^|[ ,])$library[-0-9.a-z]*( |,|$) ]] || fail "Depends lacks $library: $depends"
 done
-dpkg-deb --info "${deb[0]}" | grep -q '^ Description: .' || fail "no Description in dpkg-deb --info"
+# Whole outputs go into variables: grep -q quitting early would break a pipe under pipefail.
+info="$(dpkg-deb --info "${deb[0]}")"
+grep -q '^ Description: .' <<<"$info" || fail "no Description in dpkg-deb --info"
 
 # --- Everything lives under /usr ---
 outside="$(cd "$root" && find . -mindepth 1 -maxdepth 1 ! -name usr)"
@@ -41,7 +43,8 @@ binary="$root/usr/bin/engine-cycle"
 if [[ ! -x "$binary" ]]; then
   fail "usr/bin/engine-cycle is missing or not executable"
 else
-  readelf -S --wide "$binary" | grep -Eq '\.(symtab|debug_info)\b' && fail "the binary is not stripped"
+  sections="$(readelf -S --wide "$binary")"
+  grep -Eq '\.(symtab|debug_info)\b' <<<"$sections" && fail "the binary is not stripped"
   # Without a display the program ends with status 1 and one line naming itself.
   status=0
   message="$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$binary" 2>&1 >/dev/null)" || status=$?
@@ -106,7 +109,8 @@ doc="$root/usr/share/doc/engine-cycle"
 if [[ ! -f "$doc/changelog.gz" ]]; then
   fail "usr/share/doc/engine-cycle/changelog.gz is missing"
 else
-  first="$(gzip -dc "$doc/changelog.gz" | head -n 1)"
+  changelog="$(gzip -dc "$doc/changelog.gz")"
+  first="${changelog%%$'\n'*}"
   [[ "$first" == "engine-cycle ($version) "* ]] || fail "the changelog starts with '$first'"
 fi
 
