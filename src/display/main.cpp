@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <future>
 
@@ -13,6 +14,9 @@
 #include "player/player.h"
 
 int main(int /*argc*/, char* /*argv*/[]) {
+    // No key the program acts on is composed, and reading the locale's compose table takes
+    // longer than decoding all the frames.
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
     try {
         // Both cores decode while the window system starts up on this thread.
         auto decoding = std::async(std::launch::async, [] {
