@@ -152,7 +152,7 @@ std::vector<unsigned char> encode(const Picture& picture, int quality) {
         cinfo.comp_info[c].h_samp_factor = 1;
         cinfo.comp_info[c].v_samp_factor = 1;
     }
-    cinfo.optimize_coding = FALSE;  // the standard Huffman tables from the JPEG standard
+    cinfo.optimize_coding = TRUE;  // Huffman tables fitted to each picture; still baseline
     cinfo.restart_interval = 0;
     cinfo.restart_in_rows = 0;
     cinfo.dct_method = JDCT_ISLOW;  // exact integer DCT, same bytes on every machine
