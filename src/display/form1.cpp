@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -153,11 +154,19 @@ void Form1::show(player::PictureRef picture) {
     if (picture.id >= holders_.size() || !holders_[picture.id]) {
         throw player::Failure("picture " + std::to_string(picture.id) + " does not exist");
     }
-    SDL_Rect source{0, 0, kVisibleFrameWidth, kVisibleFrameHeight};
-    SDL_Rect target{kInnerLeft, kInnerTop, kVisibleFrameWidth, kVisibleFrameHeight};
-    const SDL_Rect visible = target;
-    if (SDL_BlitSurface(holders_[picture.id].get(), &source, surface_, &target) != 0 ||
-        SDL_UpdateWindowSurfaceRects(window_, &visible, 1) != 0) {
+    // Holders are in the window's own pixel format, so showing a frame is a plain copy of its
+    // visible rows, cheaper with the C library's copy than with SDL's general blit.
+    const SDL_Surface* frame = holders_[picture.id].get();
+    const int bytes_per_pixel = surface_->format->BytesPerPixel;
+    const auto row_bytes = static_cast<std::size_t>(kVisibleFrameWidth * bytes_per_pixel);
+    const auto* from = static_cast<const unsigned char*>(frame->pixels);
+    auto* to = static_cast<unsigned char*>(surface_->pixels) + kInnerTop * surface_->pitch +
+               kInnerLeft * bytes_per_pixel;
+    for (int row = 0; row < kVisibleFrameHeight; ++row) {
+        std::memcpy(to + row * surface_->pitch, from + row * frame->pitch, row_bytes);
+    }
+    const SDL_Rect visible{kInnerLeft, kInnerTop, kVisibleFrameWidth, kVisibleFrameHeight};
+    if (SDL_UpdateWindowSurfaceRects(window_, &visible, 1) != 0) {
         fail("cannot show frame " + std::to_string(picture.id));
     }
 }
