@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Debian packages needed to build, run and test; installed by `make deps` when missing.
 PACKAGES := cmake make g++ pkg-config libsdl2-dev libturbojpeg0-dev libjpeg62-turbo-dev \
             googletest libgtest-dev xvfb xauth libx11-dev libxtst-dev libbenchmark-dev \
-            dpkg-dev desktop-file-utils lintian man-db
+            dpkg-dev desktop-file-utils lintian man-db valgrind
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -14,7 +14,17 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 LINT_PACKAGES := clang-format clang-tidy cppcheck
 CXX_SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: all deps build run test package lint check-seam clean
+# The sanitizer build: AddressSanitizer (with LeakSanitizer) and UndefinedBehaviorSanitizer.
+SANITIZE_DIR ?= build-sanitize
+SANITIZE_FLAGS := -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+# Any report fails the run. LeakSanitizer skips only the system-library leaks listed, with
+# their reasons, in tests/memcheck/lsan.supp. The window tests wait longer for a slower program.
+SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1 \
+                UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+                LSAN_OPTIONS=suppressions=$(CURDIR)/tests/memcheck/lsan.supp:print_suppressions=0 \
+                ENGINE_CYCLE_TEST_SLOWDOWN=4
+
+.PHONY: all deps build run test test-sanitize package lint check-seam clean
 
 all: build
 
@@ -37,6 +47,16 @@ run: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# Unit and property tests, then a smoke run of the window tests, all built with sanitizers.
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_CYCLE_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)"
+	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target engine-cycle core-tests display-tests core-fuzz-tests window-tests
+	$(SANITIZE_ENV) $(SANITIZE_DIR)/tests/unit/core-tests
+	$(SANITIZE_ENV) $(SANITIZE_DIR)/tests/unit/display-tests
+	$(SANITIZE_ENV) $(SANITIZE_DIR)/tests/fuzz/core-fuzz-tests
+	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -L window-smoke
+
 # The Debian package, engine-cycle_<version>_<arch>.deb, in $(BUILD_DIR).
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
@@ -54,4 +74,4 @@ check-seam: deps
 	build-core/tests/unit/core-tests
 
 clean:
-	rm -rf $(BUILD_DIR) build-core
+	rm -rf $(BUILD_DIR) build-core $(SANITIZE_DIR)

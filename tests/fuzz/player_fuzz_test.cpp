@@ -32,7 +32,7 @@ int wrap(int frame) {
 // What the user sees on the next pass, from the motion the player is in and the command
 // waiting in n, in the words of the outcome table rather than the rules.
 struct Outcome {
-    int frame;  // the frame the pass shows
+    int frame;     // the frame the pass shows
     int n, m, mm;  // the motion after it
 };
 
@@ -59,15 +59,16 @@ Outcome expected_pass(const PlayerState& s) {
 
 std::string describe(const PlayerState& s) {
     std::ostringstream out;
-    out << "{l " << s.l << ", n " << s.n << ", m " << s.m << ", mm " << s.mm << ", nm " << s.nm << ", k " << s.k
-        << ", yyy " << s.yyy << ", saved " << s.n1 << "/" << s.m1 << "/" << s.mm1 << "}";
+    out << "{l " << s.l << ", n " << s.n << ", m " << s.m << ", mm " << s.mm << ", nm " << s.nm
+        << ", k " << s.k << ", yyy " << s.yyy << ", saved " << s.n1 << "/" << s.m1 << "/" << s.mm1
+        << "}";
     return out.str();
 }
 
 bool same(const PlayerState& a, const PlayerState& b) {
     return a.k == b.k && a.l == b.l && a.n == b.n && a.m == b.m && a.mm == b.mm && a.nm == b.nm &&
-           (a.yyy == b.yyy || (std::isnan(a.yyy) && std::isnan(b.yyy))) && a.n1 == b.n1 && a.m1 == b.m1 &&
-           a.mm1 == b.mm1;
+           (a.yyy == b.yyy || (std::isnan(a.yyy) && std::isnan(b.yyy))) && a.n1 == b.n1 &&
+           a.m1 == b.m1 && a.mm1 == b.mm1;
 }
 
 class Fuzzer {
@@ -125,7 +126,8 @@ private:
     char16_t character() {
         static constexpr std::array<char16_t, 6> kCommands{u'+', u'-', u'/', u'*', u' ', 27};
         if (chance(0.6)) {
-            return kCommands[static_cast<std::size_t>(pick(0, static_cast<int>(kCommands.size()) - 1))];
+            return kCommands[static_cast<std::size_t>(
+                pick(0, static_cast<int>(kCommands.size()) - 1))];
         }
         return static_cast<char16_t>(pick(0, 0xFFFF));  // anything else, surrogates included
     }
@@ -139,12 +141,21 @@ private:
             int command = 0;
             bool bound = true;
             switch (code) {
-            case u'-': command = -1; break;
-            case u'+': command = 3; break;
-            case u'/': command = -2; break;
+            case u'-':
+                command = -1;
+                break;
+            case u'+':
+                command = 3;
+                break;
+            case u'/':
+                command = -2;
+                break;
             case u'*':
-            case u' ': command = 2; break;
-            default: bound = false;
+            case u' ':
+                command = 2;
+                break;
+            default:
+                bound = false;
             }
             if (code == 27) {
                 EXPECT_EQ(outcome, input::Outcome::End) << "ESC";
@@ -153,11 +164,12 @@ private:
                 PlayerState expected = before;
                 expected.n = command;
                 EXPECT_EQ(outcome, input::Outcome::Continue);
-                EXPECT_TRUE(same(s, expected)) << "key " << static_cast<int>(code) << ": " << describe(before)
-                                               << " -> " << describe(s);
+                EXPECT_TRUE(same(s, expected)) << "key " << static_cast<int>(code) << ": "
+                                               << describe(before) << " -> " << describe(s);
             } else {
                 EXPECT_EQ(outcome, input::Outcome::Continue);
-                EXPECT_TRUE(same(s, before)) << "key " << static_cast<int>(code) << " changed the player";
+                EXPECT_TRUE(same(s, before))
+                    << "key " << static_cast<int>(code) << " changed the player";
             }
         } else if (kind < 85) {
             const float x = coordinate(512.0f);
@@ -166,27 +178,32 @@ private:
             PlayerState expected = before;
             if (before.nm == 0) {
                 // The pace: X * 20 * Y in single precision; nothing else changes.
-                expected.k = static_cast<double>(static_cast<float>(static_cast<double>(x) * 20.0 * y));
+                expected.k =
+                    static_cast<double>(static_cast<float>(static_cast<double>(x) * 20.0 * y));
             } else {
                 // Scrub mode: a short wait and one step, down or level forwards, up backwards.
                 expected.k = 20000;
                 expected.n = y >= before.yyy ? 2 : -2;
                 expected.yyy = y;
             }
-            EXPECT_TRUE(same(s, expected)) << "move " << x << ", " << y << ": " << describe(before) << " -> "
-                                           << describe(s) << ", expected " << describe(expected);
+            EXPECT_TRUE(same(s, expected))
+                << "move " << x << ", " << y << ": " << describe(before) << " -> " << describe(s)
+                << ", expected " << describe(expected);
         } else if (kind < 88) {
             // Coordinates whose pace is not a finite number end the program with a Failure; the
             // state is left as it was. In scrub mode the position does not set the pace.
             static constexpr float kHuge = std::numeric_limits<float>::max();
-            const std::array<std::pair<float, float>, 5> bad{{{kHuge, 2.0f},
-                                                              {-kHuge, kHuge},
-                                                              {1e30f, 1e30f},
-                                                              {std::numeric_limits<float>::infinity(), 0.0f},
-                                                              {std::numeric_limits<float>::quiet_NaN(), 1.0f}}};
-            const auto [x, y] = bad[static_cast<std::size_t>(pick(0, static_cast<int>(bad.size()) - 1))];
+            const std::array<std::pair<float, float>, 5> bad{
+                {{kHuge, 2.0f},
+                 {-kHuge, kHuge},
+                 {1e30f, 1e30f},
+                 {std::numeric_limits<float>::infinity(), 0.0f},
+                 {std::numeric_limits<float>::quiet_NaN(), 1.0f}}};
+            const auto [x, y] =
+                bad[static_cast<std::size_t>(pick(0, static_cast<int>(bad.size()) - 1))];
             if (s.nm == 0) {
-                EXPECT_THROW(input::dispatch(s, input::PointerMove{x, y}), player::Failure) << x << ", " << y;
+                EXPECT_THROW(input::dispatch(s, input::PointerMove{x, y}), player::Failure)
+                    << x << ", " << y;
                 ++failures_thrown;
                 EXPECT_TRUE(same(s, before)) << "a failed move changed the player";
             }
@@ -203,7 +220,8 @@ private:
                 expected.m = before.m1;
                 expected.mm = before.mm1;
             }
-            EXPECT_TRUE(same(s, expected)) << "click: " << describe(before) << " -> " << describe(s);
+            EXPECT_TRUE(same(s, expected))
+                << "click: " << describe(before) << " -> " << describe(s);
         } else {
             const bool double_click = kind < 98;
             const input::Outcome outcome = double_click ? input::dispatch(s, input::DoubleClick{})
@@ -221,7 +239,8 @@ private:
         ASSERT_LE(s.l, 23) << describe(before) << " -> " << describe(s);
         EXPECT_TRUE(s.n == 0 || s.n == 1) << describe(before) << " -> " << describe(s);
         EXPECT_FALSE(s.m == 1 && s.mm == 1) << describe(before) << " -> " << describe(s);
-        EXPECT_EQ(s.l, expected.frame) << "the pass from " << describe(before) << " showed the wrong frame";
+        EXPECT_EQ(s.l, expected.frame)
+            << "the pass from " << describe(before) << " showed the wrong frame";
         EXPECT_EQ(s.n, expected.n) << describe(before) << " -> " << describe(s);
         EXPECT_EQ(s.m, expected.m) << describe(before) << " -> " << describe(s);
         EXPECT_EQ(s.mm, expected.mm) << describe(before) << " -> " << describe(s);
@@ -271,8 +290,10 @@ public:
         for (int i = 0; i < count; ++i) {
             switch (std::uniform_int_distribution<int>(0, 3)(random_)) {
             case 0: {
-                static constexpr std::array<char16_t, 7> kKeys{u'+', u'-', u'/', u'*', u' ', u'a', u'0'};
-                events.emplace_back(input::KeyChar{kKeys[std::uniform_int_distribution<std::size_t>(0, 6)(random_)]});
+                static constexpr std::array<char16_t, 7> kKeys{u'+', u'-', u'/', u'*',
+                                                               u' ', u'a', u'0'};
+                events.emplace_back(input::KeyChar{
+                    kKeys[std::uniform_int_distribution<std::size_t>(0, 6)(random_)]});
                 break;
             }
             case 1:
@@ -316,7 +337,8 @@ TEST(PlayerFuzz, TheFrameLoopShowsOnlyFramesAndWaitsItCanExplain) {
 constexpr long kEventsPerStream = 1'000'000;
 
 void run_stream(std::uint64_t seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed) + "; replay with ENGINE_CYCLE_FUZZ_SEED=" + std::to_string(seed));
+    SCOPED_TRACE("seed " + std::to_string(seed) +
+                 "; replay with ENGINE_CYCLE_FUZZ_SEED=" + std::to_string(seed));
     Fuzzer fuzzer(seed);
     const long passes = fuzzer.run(kEventsPerStream);
     std::cout << "seed " << seed << ": " << kEventsPerStream << " events, " << passes << " passes, "

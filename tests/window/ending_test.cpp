@@ -25,6 +25,10 @@ const char* name_of(Ending ending) {
     return "?";
 }
 
+void PrintTo(Ending ending, std::ostream* out) {
+    *out << name_of(ending);
+}
+
 // Sends the end request; the pointer is over the picture at (x, y) for a double-click.
 void request_end(Viewer& viewer, Ending ending, int x = 200, int y = 150) {
     switch (ending) {
@@ -55,9 +59,9 @@ TEST_P(Ends, WithStatusZeroWhileRunning) {
     EXPECT_EQ(viewer.app().stderr_text(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Ending, Ends,
-                         ::testing::Values(Ending::Escape, Ending::DoubleClick, Ending::CloseRequest),
-                         [](const ::testing::TestParamInfo<Ending>& param) { return name_of(param.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Ending, Ends, ::testing::Values(Ending::Escape, Ending::DoubleClick, Ending::CloseRequest),
+    [](const ::testing::TestParamInfo<Ending>& param) { return name_of(param.param); });
 
 TEST(Ending, ADoubleClickOnTheBorderDoesNotEndTheProgram) {
     Viewer viewer(shared_server().display_name());
@@ -67,7 +71,8 @@ TEST(Ending, ADoubleClickOnTheBorderDoesNotEndTheProgram) {
     viewer.x().click();
     const auto status = viewer.app().wait_for_exit(500ms);
     EXPECT_FALSE(status) << "ended with " << status->describe();
-    EXPECT_EQ(viewer.next_frames(viewer.frame_now().value_or(-1), 2, 2s).size(), 2u) << "the cycle stopped";
+    EXPECT_EQ(viewer.next_frames(viewer.frame_now().value_or(-1), 2, 2s).size(), 2u)
+        << "the cycle stopped";
     const auto ended = viewer.end_with_escape(5s);
     ASSERT_TRUE(ended);
     EXPECT_TRUE(ended->exited && ended->code == 0) << ended->describe();
@@ -105,15 +110,19 @@ TEST_P(EndsDuringAVeryLongWait, WithinASecond) {
     const auto status = viewer.app().wait_for_exit(patience(5s));
     const auto took = std::chrono::duration<double>(Clock::now() - asked).count();
     ASSERT_TRUE(status) << "the program did not end within 5 s of the request";
-    std::cout << name_of(GetParam()) << " ended the program " << took * 1000 << " ms after it was sent\n";
+    std::cout << name_of(GetParam()) << " ended the program " << took * 1000
+              << " ms after it was sent\n";
     EXPECT_LT(took, std::chrono::duration<double>(patience(1000ms)).count());
     EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
     EXPECT_EQ(viewer.app().stderr_text(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ending, EndsDuringAVeryLongWait,
-                         ::testing::Values(Ending::Escape, Ending::DoubleClick, Ending::CloseRequest),
-                         [](const ::testing::TestParamInfo<Ending>& param) { return name_of(param.param); });
+                         ::testing::Values(Ending::Escape, Ending::DoubleClick,
+                                           Ending::CloseRequest),
+                         [](const ::testing::TestParamInfo<Ending>& param) {
+                             return name_of(param.param);
+                         });
 
 }  // namespace
 }  // namespace window_test

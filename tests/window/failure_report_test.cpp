@@ -2,6 +2,8 @@
 // running on some other video driver where nobody sees it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "x_harness.h"
 
 namespace window_test {
@@ -25,7 +27,8 @@ Report run_with(const std::string& display, std::vector<std::string> extra_env =
 }
 
 void expect_cannot_open(const Report& report) {
-    ASSERT_TRUE(report.status) << "the program kept running without a display; stderr: " << report.stderr_text;
+    ASSERT_TRUE(report.status) << "the program kept running without a display; stderr: "
+                               << report.stderr_text;
     EXPECT_TRUE(report.status->exited && report.status->code == 1) << report.status->describe();
     const std::string prefix = "engine-cycle: cannot open the window: ";
     EXPECT_EQ(report.stderr_text.rfind(prefix, 0), 0u) << report.stderr_text;
@@ -53,6 +56,11 @@ TEST(FailureReport, TheXServerGoingAwayEndsTheProgram) {
     XvfbServer server;
     AppProcess::Options options;
     options.display = server.display_name();
+    // Xlib ends the program from inside its I/O error handler, leaving everything allocated;
+    // in the sanitizer build that is no leak to report.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    options.extra_env = {"ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
+                         ":detect_leaks=0"};
     AppProcess app(options);
     {
         XSession x(server.display_name());

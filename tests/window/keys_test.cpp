@@ -77,7 +77,8 @@ std::string run_steps(const std::vector<Step>& steps) {
             // At the start-up pace four passes take about 0.4 s.
             std::string why;
             if (!viewer.stays(shown, 500ms, &why)) {
-                return context + "expected the picture to stay at frame " + frame_text(shown) + ", but " + why;
+                return context + "expected the picture to stay at frame " + frame_text(shown) +
+                       ", but " + why;
             }
         } else {
             const std::vector<int> after = viewer.next_frames(shown, 2, 2s);
@@ -87,15 +88,17 @@ std::string run_steps(const std::vector<Step>& steps) {
                 for (int f : after) {
                     seen_text += " " + frame_text(f);
                 }
-                return context + "after frame " + frame_text(shown) + " expected " + frame_text(expected[0]) +
-                       " " + frame_text(expected[1]) + ", saw" + seen_text;
+                return context + "after frame " + frame_text(shown) + " expected " +
+                       frame_text(expected[0]) + " " + frame_text(expected[1]) + ", saw" +
+                       seen_text;
             }
         }
         motion = step.then;
     }
     const auto status = viewer.end_with_escape(5s);
     if (!status || !status->exited || status->code != 0) {
-        return "ESC did not end the program with status 0" + (status ? ": " + status->describe() : "");
+        return "ESC did not end the program with status 0" +
+               (status ? ": " + status->describe() : "");
     }
     return viewer.app().stderr_text();
 }

@@ -38,8 +38,8 @@ TEST(Pace, FollowsThePointerFastestNearTheTopLeftSlowestAtTheBottomRight) {
         viewer.move_to(3, 3);
         const double top_left = viewer.change_rate(1s);
         std::ostringstream rates;
-        rates << "frame changes per second: start-up " << start_up << ", bottom-right " << bottom_right
-              << ", centre " << centre << ", top-left at least " << top_left;
+        rates << "frame changes per second: start-up " << start_up << ", bottom-right "
+              << bottom_right << ", centre " << centre << ", top-left at least " << top_left;
         std::cout << rates.str() << std::endl;
         if (!(top_left > 4 * start_up && top_left > 2 * centre)) {
             return "near the top-left the cycle is not far faster; " + rates.str();
@@ -63,7 +63,8 @@ TEST(Pace, FollowsThePointerFastestNearTheTopLeftSlowestAtTheBottomRight) {
 std::string expect_settles_at(Viewer& viewer, int expected, const std::string& what) {
     const auto settled = viewer.settled_frame(300ms, 3s);
     if (settled != expected) {
-        return what + ": expected the picture to settle at frame " + std::to_string(expected) + ", saw " +
+        return what + ": expected the picture to settle at frame " + std::to_string(expected) +
+               ", saw " +
                (settled ? "frame " + std::to_string(*settled) : std::string("no settled frame"));
     }
     return "";
@@ -97,9 +98,10 @@ TEST(ScrubMode, StepsOncePerMovementAndAStoppedPlayerStaysStoppedAfterwards) {
             const char* what;
             int x, y, step;
         };
-        for (const Move& move : {Move{"a move down", 100, 110, +1}, Move{"a level move", 140, 110, +1},
-                                 Move{"a move up", 140, 90, -1}, Move{"another move up", 140, 60, -1},
-                                 Move{"a move down", 120, 61, +1}}) {
+        for (const Move& move :
+             {Move{"a move down", 100, 110, +1}, Move{"a level move", 140, 110, +1},
+              Move{"a move up", 140, 90, -1}, Move{"another move up", 140, 60, -1},
+              Move{"a move down", 120, 61, +1}}) {
             viewer.move_to(move.x, move.y);
             s = wrap(s + move.step);
             if (!(problem = expect_settles_at(viewer, s, move.what)).empty()) {
@@ -114,9 +116,10 @@ TEST(ScrubMode, StepsOncePerMovementAndAStoppedPlayerStaysStoppedAfterwards) {
             std::vector<std::pair<int, int>> moves;
             int step;
         };
-        for (const Batch& batch : {Batch{"three moves down", {{120, 70}, {120, 80}, {120, 90}}, +1},
-                                   Batch{"two moves up", {{120, 80}, {120, 70}}, -1},
-                                   Batch{"down, down, then up", {{120, 90}, {120, 120}, {120, 100}}, -1}}) {
+        for (const Batch& batch :
+             {Batch{"three moves down", {{120, 70}, {120, 80}, {120, 90}}, +1},
+              Batch{"two moves up", {{120, 80}, {120, 70}}, -1},
+              Batch{"down, down, then up", {{120, 90}, {120, 120}, {120, 100}}, -1}}) {
             viewer.app().suspend();
             for (const auto& [x, y] : batch.moves) {
                 viewer.move_to(x, y);
@@ -133,7 +136,8 @@ TEST(ScrubMode, StepsOncePerMovementAndAStoppedPlayerStaysStoppedAfterwards) {
             viewer.move_to(x, y);
         }
         viewer.x().move_pointer_to_screen(900, 700);
-        if (!(problem = expect_settles_at(viewer, s, "moves over the border and outside")).empty()) {
+        if (!(problem = expect_settles_at(viewer, s, "moves over the border and outside"))
+                 .empty()) {
             return problem;
         }
         // Back on the picture, below the last handled movement (y 100): one step forward.
@@ -167,8 +171,15 @@ TEST(ScrubMode, TheSecondClickResumesARunThatPlusStarted) {
         if (!viewer.next_frame(-1, 5s)) {
             return "no built-in frame appeared";
         }
-        if (!viewer.type_mid_wait(XK_plus)) {
+        const auto plus_at = viewer.type_mid_wait(XK_plus);
+        if (!plus_at) {
             return "the frame changed while + was typed";
+        }
+        // Let "+" take effect first: a click in the same round would put it aside still
+        // pending, and the second click would replay it as a jump of two frames.
+        const auto jumped = viewer.next_frame(*plus_at, 2s);
+        if (!jumped || jumped->frame != wrap(*plus_at + 2)) {
+            return "+ did not jump two frames on";
         }
         // About the start-up pace: X = 400, Y = 125 in picture units.
         viewer.move_to(399, 251);
@@ -189,16 +200,24 @@ TEST(ScrubMode, TheSecondClickResumesARunThatPlusStarted) {
         }
         // Second click, far from the first: the + run comes back.
         viewer.move_to(300, 330);
-        if (!(problem = expect_settles_at(viewer, wrap(*stopped + 2), "a move down-left")).empty()) {
+        if (!(problem = expect_settles_at(viewer, wrap(*stopped + 2), "a move down-left"))
+                 .empty()) {
             return problem;
         }
+        // Scrub movements left the short scrub wait in force, so the run comes back at about
+        // 500 frames a second until a movement sets the pace. Click and movement reach the
+        // program while it is held, so that one round handles both: the run resumes at about
+        // the start-up pace, slow enough to see every frame.
+        viewer.app().suspend();
         viewer.x().click();
-        viewer.move_to(399, 251);  // the start-up pace again, so every frame can be seen
+        viewer.move_to(399, 251);
+        viewer.app().resume();
         const int from = viewer.frame_now().value_or(-1);
         const std::vector<int> run = viewer.next_frames(from, 4, 2s);
         for (std::size_t i = 0; i < run.size(); ++i) {
             if (run[i] != wrap((i == 0 ? from : run[i - 1]) + 1)) {
-                return "after the second click the run went" + text_of(run) + " from frame " + std::to_string(from);
+                return "after the second click the run went" + text_of(run) + " from frame " +
+                       std::to_string(from);
             }
         }
         if (run.size() != 4u) {
@@ -211,7 +230,8 @@ TEST(ScrubMode, TheSecondClickResumesARunThatPlusStarted) {
         }
         std::string why;
         if (!viewer.stays(*slash_at, 500ms, &why)) {
-            return "/ did not stop the resumed + run on frame " + std::to_string(*slash_at) + ": " + why;
+            return "/ did not stop the resumed + run on frame " + std::to_string(*slash_at) + ": " +
+                   why;
         }
         const auto status = viewer.end_with_escape(5s);
         if (!status || !status->exited || status->code != 0) {

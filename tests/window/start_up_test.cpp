@@ -1,6 +1,7 @@
 // The window as it opens: caption, fixed size, the sunken border and the running cycle.
 // gtest comes before the X headers, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
+
 #include <X11/Xutil.h>
 
 #include <algorithm>
@@ -19,7 +20,8 @@ TEST(StartUp, BuiltInFramesAreToldApartWithAClearMargin) {
             closest = std::min(closest, frames.distance(frames.visible(a), frames.visible(b)));
         }
     }
-    std::cout << "closest pair of frames differs in " << closest * 100 << "% of the sampled pixels\n";
+    std::cout << "closest pair of frames differs in " << closest * 100
+              << "% of the sampled pixels\n";
     EXPECT_GE(closest, 0.01) << "two built-in frames are too alike to tell apart on screen";
 }
 
@@ -35,7 +37,8 @@ TEST(StartUp, WindowHasTheCaptionAFixedClientAreaAndTheSunkenBorder) {
     XSizeHints hints{};
     long supplied = 0;
     ASSERT_NE(XGetWMNormalHints(x.display(), viewer.window(), &hints, &supplied), 0);
-    ASSERT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize)) << "the window can be resized";
+    ASSERT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize))
+        << "the window can be resized";
     EXPECT_EQ(hints.min_width, 512);
     EXPECT_EQ(hints.min_height, 384);
     EXPECT_EQ(hints.max_width, 512);
@@ -44,7 +47,9 @@ TEST(StartUp, WindowHasTheCaptionAFixedClientAreaAndTheSunkenBorder) {
     ASSERT_TRUE(viewer.next_frame(-1, 5s)) << "no built-in frame appeared";
     const auto client = x.capture(viewer.window(), 0, 0, 512, 384);
     ASSERT_EQ(client.size(), 512u * 384u);
-    auto at = [&](int col, int row) { return client[static_cast<std::size_t>(row) * 512 + static_cast<std::size_t>(col)]; };
+    auto at = [&](int col, int row) {
+        return client[static_cast<std::size_t>(row) * 512 + static_cast<std::size_t>(col)];
+    };
     constexpr std::uint32_t kShadow = 0x808080, kDarkShadow = 0x404040, kHighlight = 0xFFFFFF,
                             kLight = 0xD4D0C8;
     for (int col = 0; col <= 510; ++col) {

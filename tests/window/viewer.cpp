@@ -11,7 +11,8 @@ int wrap(int frame) {
     return ((frame % 24) + 24) % 24;
 }
 
-Viewer::Viewer(const std::string& display_name, AppProcess::Options options) {
+Viewer::Viewer(const std::string& display_name, AppProcess::Options options,
+               std::chrono::milliseconds window_timeout) {
     x_ = std::make_unique<XSession>(display_name);
     // Park the pointer far from the window's place, with no button held, so that the start-up
     // pace holds until a test moves it.
@@ -21,12 +22,13 @@ Viewer::Viewer(const std::string& display_name, AppProcess::Options options) {
     x_->move_pointer_to_screen(x_->screen_width() - 1, x_->screen_height() - 1);
     options.display = display_name;
     app_ = std::make_unique<AppProcess>(options);
-    window_ = x_->find_window_of(app_->pid(), patience(20s));
+    window_ = x_->find_window_of(app_->pid(), patience(window_timeout));
     if (window_ == 0) {
         const auto status = app_->wait_for_exit(0ms);
-        throw std::runtime_error("the program showed no window" +
-                                 (status ? "; it ended with " + status->describe() : std::string()) +
-                                 "; its stderr: " + app_->stderr_text());
+        throw std::runtime_error(
+            "the program showed no window" +
+            (status ? "; it ended with " + status->describe() : std::string()) +
+            "; its stderr: " + app_->stderr_text());
     }
     x_->focus(window_);
 }
@@ -54,7 +56,8 @@ std::optional<Viewer::Seen> Viewer::next_frame(int from, std::chrono::millisecon
     return std::nullopt;
 }
 
-std::optional<int> Viewer::settled_frame(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) {
+std::optional<int> Viewer::settled_frame(std::chrono::milliseconds quiet,
+                                         std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + patience(timeout);
     std::optional<int> last;
     auto since = Clock::now();
@@ -90,7 +93,8 @@ bool Viewer::stays(int frame, std::chrono::milliseconds duration, std::string* w
         const auto now = frame_now();
         if (now != frame) {
             if (why != nullptr) {
-                *why = now ? "frame " + std::to_string(*now) + " appeared" : "no frame was recognised";
+                *why =
+                    now ? "frame " + std::to_string(*now) + " appeared" : "no frame was recognised";
             }
             return false;
         }
@@ -113,7 +117,8 @@ double Viewer::change_rate(std::chrono::milliseconds duration) {
     return changes / std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-std::chrono::duration<double> Viewer::mean_period(int changes, std::chrono::milliseconds timeout_each) {
+std::chrono::duration<double> Viewer::mean_period(int changes,
+                                                  std::chrono::milliseconds timeout_each) {
     auto first = next_frame(frame_now().value_or(-1), timeout_each);
     if (!first) {
         return std::chrono::duration<double>(1e9);
@@ -173,7 +178,8 @@ std::string with_retries(int tries, const std::function<std::string(int attempt)
         if (failure.empty()) {
             return "";
         }
-        std::cout << "[ retry    ] try " << i << " of " << tries << " failed: " << failure << std::endl;
+        std::cout << "[ retry    ] try " << i << " of " << tries << " failed: " << failure
+                  << std::endl;
         failures += "try " + std::to_string(i) + ": " + failure + "\n";
     }
     return failures;

@@ -30,7 +30,8 @@ class Viewer {
 public:
     // Starts the program on `display_name` with the pointer parked outside where the window
     // appears, waits for the window and gives it the keyboard. Throws when no window appears.
-    explicit Viewer(const std::string& display_name, AppProcess::Options options = {});
+    explicit Viewer(const std::string& display_name, AppProcess::Options options = {},
+                    std::chrono::milliseconds window_timeout = std::chrono::seconds(20));
     ~Viewer();
 
     XSession& x() { return *x_; }
@@ -46,7 +47,8 @@ public:
     // Waits for the window to show a frame other than `from` (-1: any frame).
     std::optional<Seen> next_frame(int from, std::chrono::milliseconds timeout);
     // Waits until a frame is shown and stays unchanged for `quiet` (the player stopped).
-    std::optional<int> settled_frame(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout);
+    std::optional<int> settled_frame(std::chrono::milliseconds quiet,
+                                     std::chrono::milliseconds timeout);
     // The next `count` distinct frames after `from`, each within `each` of the last.
     std::vector<int> next_frames(int from, int count, std::chrono::milliseconds each);
     // True if every picture read during `duration` shows `frame`.
@@ -60,10 +62,13 @@ public:
     // middle of the wait that follows a frame of the start-up pace. Returns the frame that was
     // shown when the key arrived, or nothing when the frame changed around the key, so that
     // the pass that handles it is not known.
-    std::optional<int> type_mid_wait(unsigned long keysym, int at_frame = -1,
-                                     std::chrono::milliseconds after_change = std::chrono::milliseconds(40));
+    std::optional<int> type_mid_wait(
+        unsigned long keysym, int at_frame = -1,
+        std::chrono::milliseconds after_change = std::chrono::milliseconds(40));
 
-    void move_to(int client_x, int client_y) { x_->move_pointer_to_client(window_, client_x, client_y); }
+    void move_to(int client_x, int client_y) {
+        x_->move_pointer_to_client(window_, client_x, client_y);
+    }
     // Sends ESC and waits for the program to end.
     std::optional<ExitStatus> end_with_escape(std::chrono::milliseconds timeout);
 

@@ -89,8 +89,9 @@ XvfbServer::XvfbServer(const std::string& screen) {
         dup2(devnull, STDIN_FILENO);
         dup2(devnull, STDOUT_FILENO);
         dup2(devnull, STDERR_FILENO);
-        std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                                      screen, "-nolisten", "tcp", "-noreset"};
+        std::vector<std::string> args{"Xvfb",      "-displayfd", std::to_string(ready[1]),
+                                      "-screen",   "0",          screen,
+                                      "-nolisten", "tcp",        "-noreset"};
         std::vector<char*> argv = argv_of(args);
         execvp("Xvfb", argv.data());
         _exit(127);
@@ -100,7 +101,8 @@ XvfbServer::XvfbServer(const std::string& screen) {
     std::string number;
     const auto deadline = Clock::now() + patience(20s);
     while (number.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         pollfd fd{ready[0], POLLIN, 0};
         if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) {
             close(ready[0]);
@@ -321,13 +323,14 @@ int XSession::screen_height() const {
                 unsigned long items = 0;
                 unsigned long after = 0;
                 unsigned char* data = nullptr;
-                if (XGetWindowProperty(display_, children[i], net_wm_pid, 0, 1, False, XA_CARDINAL, &type,
-                                       &format, &items, &after, &data) == Success &&
+                if (XGetWindowProperty(display_, children[i], net_wm_pid, 0, 1, False, XA_CARDINAL,
+                                       &type, &format, &items, &after, &data) == Success &&
                     data != nullptr) {
                     const auto owner = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
                     XFree(data);
                     XWindowAttributes attributes;
-                    if (owner == pid && XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
+                    if (owner == pid &&
+                        XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
                         attributes.map_state == IsViewable) {
                         const ::Window found = children[i];
                         XFree(children);
@@ -355,8 +358,8 @@ std::string XSession::caption(::Window window) {
     unsigned long after = 0;
     unsigned char* data = nullptr;
     std::string text;
-    if (XGetWindowProperty(display_, window, net_wm_name, 0, 1024, False, utf8, &type, &format, &items,
-                           &after, &data) == Success &&
+    if (XGetWindowProperty(display_, window, net_wm_name, 0, 1024, False, utf8, &type, &format,
+                           &items, &after, &data) == Success &&
         data != nullptr) {
         text.assign(reinterpret_cast<const char*>(data), items);
         XFree(data);
@@ -370,7 +373,8 @@ std::string XSession::legacy_caption(::Window window) {
     if (XGetWMName(display_, window, &property) != 0 && property.value != nullptr) {
         char** list = nullptr;
         int count = 0;
-        if (Xutf8TextPropertyToTextList(display_, &property, &list, &count) == Success && count > 0) {
+        if (Xutf8TextPropertyToTextList(display_, &property, &list, &count) == Success &&
+            count > 0) {
             text = list[0];
             XFreeStringList(list);
         }
@@ -467,7 +471,8 @@ std::vector<std::uint32_t> XSession::capture(::Window window, int x, int y, int 
                         image->green_mask == 0xFF00 && image->blue_mask == 0xFF &&
                         image->byte_order == LSBFirst;
     for (int row = 0; row < height; ++row) {
-        std::uint32_t* out = pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width);
+        std::uint32_t* out =
+            pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width);
         if (native) {
             std::memcpy(out, image->data + static_cast<std::ptrdiff_t>(row) * image->bytes_per_line,
                         static_cast<std::size_t>(width) * 4);
@@ -493,7 +498,7 @@ void XSession::sync() {
 
 namespace {
 
-constexpr int kSampleStep = 3;      // every third pixel of every third row
+constexpr int kSampleStep = 3;  // every third pixel of every third row
 constexpr int kChannelTolerance = 12;
 
 bool differs(std::uint32_t a, std::uint32_t b, int tolerance) {
@@ -510,7 +515,8 @@ bool differs(std::uint32_t a, std::uint32_t b, int tolerance) {
 }  // namespace
 
 FrameCatalog::FrameCatalog() {
-    const std::vector<display::DecodedFrame> frames = display::decode_frames(display::embedded_frames(), 2);
+    const std::vector<display::DecodedFrame> frames =
+        display::decode_frames(display::embedded_frames(), 2);
     for (const display::DecodedFrame& frame : frames) {
         std::vector<std::uint32_t> crop;
         crop.reserve(static_cast<std::size_t>(kVisibleWidth * kVisibleHeight));
@@ -529,8 +535,8 @@ const FrameCatalog& FrameCatalog::built_in() {
     return catalog;
 }
 
-double FrameCatalog::distance(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b,
-                              double give_up_above) const {
+double FrameCatalog::distance(const std::vector<std::uint32_t>& a,
+                              const std::vector<std::uint32_t>& b, double give_up_above) const {
     if (a.size() != b.size() || a.empty()) {
         return 1.0;
     }
@@ -573,14 +579,15 @@ std::optional<int> FrameCatalog::identify(const std::vector<std::uint32_t>& pict
     const Match match = nearest(picture);
     // On a 24-bit server the pixels match exactly; the slack only allows a few stray pixels.
     // Every other frame must be far worse, so that two frames can never be confused.
-    if (match.frame >= 0 && match.best <= 0.002 && match.second >= 0.01 && match.second >= 5 * match.best) {
+    if (match.frame >= 0 && match.best <= 0.002 && match.second >= 0.01 &&
+        match.second >= 5 * match.best) {
         return match.frame;
     }
     return std::nullopt;
 }
 
-std::size_t differing_pixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b,
-                             int tolerance) {
+std::size_t differing_pixels(const std::vector<std::uint32_t>& a,
+                             const std::vector<std::uint32_t>& b, int tolerance) {
     if (a.size() != b.size()) {
         return std::max(a.size(), b.size());
     }

@@ -141,7 +141,9 @@ public:
     static const FrameCatalog& built_in();
 
     // The visible part of frame `index` (its left 508 columns and top 382 rows).
-    const std::vector<std::uint32_t>& visible(int index) const { return visible_[static_cast<std::size_t>(index)]; }
+    const std::vector<std::uint32_t>& visible(int index) const {
+        return visible_[static_cast<std::size_t>(index)];
+    }
 
     struct Match {
         int frame = -1;       // the nearest frame
@@ -163,7 +165,7 @@ private:
 };
 
 // Counts the pixels of `a` and `b` whose channels differ by more than `tolerance`.
-std::size_t differing_pixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b,
-                             int tolerance);
+std::size_t differing_pixels(const std::vector<std::uint32_t>& a,
+                             const std::vector<std::uint32_t>& b, int tolerance);
 
 }  // namespace window_test
