@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ipc.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -236,6 +238,28 @@ double cpu_seconds(pid_t pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// Run time of every live thread of `pid`, in seconds, to the nanosecond: /proc/<pid>/stat
+// counts in ticks of 10 ms, too coarse for a program that needs a few milliseconds a second.
+double thread_run_seconds(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::unique_ptr<DIR, int (*)(DIR*)> dir{opendir(tasks.c_str()), closedir};
+    if (!dir) {
+        throw std::runtime_error("cannot list " + tasks);
+    }
+    unsigned long long total_ns = 0;
+    while (const dirent* entry = readdir(dir.get())) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
+        unsigned long long run_ns = 0;
+        if (schedstat >> run_ns) {
+            total_ns += run_ns;
+        }
+    }
+    return static_cast<double>(total_ns) * 1e-9;
+}
+
 long peak_resident_kb(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string key;
@@ -248,6 +272,17 @@ long peak_resident_kb(pid_t pid) {
         status.ignore(1 << 16, '\n');
     }
     throw std::runtime_error("no VmHWM in /proc/" + std::to_string(pid) + "/status");
+}
+
+// The program under watch runs in its own process group, out of reach of a terminal's
+// interrupt; when the probe is stopped, it takes the program with it.
+volatile sig_atomic_t watched_group = 0;
+
+void end_watched_and_exit(int signal_number) {
+    if (watched_group > 0) {
+        kill(-watched_group, SIGKILL);
+    }
+    _exit(128 + signal_number);
 }
 
 bool still_running(pid_t pid) {
@@ -289,6 +324,7 @@ pid_t start(const Options& o) {
         _exit(127);
     }
     setpgid(pid, pid);
+    watched_group = pid;
     return pid;
 }
 
@@ -307,6 +343,9 @@ int run(const Options& o) {
     XSync(display, False);
     WindowGrabber grabber(display);
 
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        std::signal(signal_number, end_watched_and_exit);
+    }
     const Clock::time_point launched = Clock::now();
     const pid_t pid = start(o);
 
@@ -341,6 +380,7 @@ int run(const Options& o) {
 
     std::this_thread::sleep_for(std::chrono::duration<double>(o.settle_s));
     const double cpu_before = cpu_seconds(pid);
+    const double run_before = thread_run_seconds(pid);
     const Clock::time_point measure_start = Clock::now();
     const auto measure_end = measure_start + std::chrono::duration<double>(o.measure_s);
     std::vector<Clock::time_point> changes;
@@ -369,6 +409,7 @@ int run(const Options& o) {
         throw std::runtime_error(std::string(o.command[0]) + " ended during playback");
     }
     const double cpu_after = cpu_seconds(pid);
+    const double run_after = thread_run_seconds(pid);
     const long peak_kb = peak_resident_kb(pid);
     end_child(pid);
 
@@ -384,10 +425,10 @@ int run(const Options& o) {
                             ? static_cast<double>(changes.size() - 1) * 1000.0 /
                                   ms_between(changes.front(), changes.back())
                             : 0.0;
-    std::printf("first_picture_ms=%.2f cpu_percent=%.3f peak_rss_kb=%ld changes=%zu "
+    std::printf("first_picture_ms=%.2f cpu_percent=%.3f cpu_ns_percent=%.4f peak_rss_kb=%ld changes=%zu "
                 "changes_per_s=%.3f period_median_ms=%.2f period_min_ms=%.2f period_max_ms=%.2f\n",
                 ms_between(launched, first_picture), 100.0 * (cpu_after - cpu_before) / measured_s,
-                peak_kb, changes.size(), rate, periods.empty() ? 0.0 : periods[periods.size() / 2],
+                100.0 * (run_after - run_before) / measured_s, peak_kb, changes.size(), rate, periods.empty() ? 0.0 : periods[periods.size() / 2],
                 periods.empty() ? 0.0 : periods.front(), periods.empty() ? 0.0 : periods.back());
     return 0;
 }
