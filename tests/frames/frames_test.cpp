@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "jpeg_layout.hpp"
+#include "jpeg_layout.h"
 
 namespace {
 
