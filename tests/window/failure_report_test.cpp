@@ -50,6 +50,24 @@ TEST(FailureReport, NoDisplayAndNoUserSessionDirectoryIsStillOneLine) {
     expect_cannot_open(run_with("", {"XDG_RUNTIME_DIR=/nonexistent"}));
 }
 
+// The program carries its frames; one that does not decode is named, and the program ends
+// before it shows anything.
+TEST(FailureReport, ADamagedBuiltInFrameIsNamedInOneLineAndStatusOne) {
+    AppProcess::Options options;
+    options.display = shared_server().display_name();
+    options.program = DAMAGED_FRAME_BINARY;
+    AppProcess app(options);
+    const auto status = app.wait_for_exit(patience(10s));
+    const std::string text = app.stderr_text();
+    ASSERT_TRUE(status) << "the program kept running with a damaged frame; stderr: " << text;
+    EXPECT_TRUE(status->exited && status->code == 1) << status->describe();
+    const std::string prefix = "engine-cycle: frame 7 does not decode: ";
+    EXPECT_EQ(text.rfind(prefix, 0), 0u) << text;
+    EXPECT_GT(text.size(), prefix.size() + 1) << "no reason given";
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.find('\n'), text.size() - 1) << "not exactly one line: " << text;
+}
+
 // The X server going away under the running program (a closed session, a crashed server) ends
 // it promptly, without a crash signal.
 TEST(FailureReport, TheXServerGoingAwayEndsTheProgram) {

@@ -164,7 +164,7 @@ AppProcess::AppProcess(const Options& options) {
     }
     unlink(path);
     std::vector<std::string> args = options.command_prefix;
-    args.emplace_back(ENGINE_CYCLE_BINARY);
+    args.push_back(options.program.empty() ? std::string(ENGINE_CYCLE_BINARY) : options.program);
     const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ < 0) {

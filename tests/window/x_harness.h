@@ -58,6 +58,7 @@ public:
         std::string display;
         std::vector<std::string> command_prefix;  // e.g. valgrind and its options
         std::vector<std::string> extra_env;       // NAME=value
+        std::string program;                      // empty: the engine-cycle under test
     };
     explicit AppProcess(const Options& options);
     ~AppProcess();
