@@ -7,6 +7,7 @@
 #include <thread>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xutil.h>
 #include <poll.h>
 #include <ctime>
 #endif
@@ -76,6 +77,17 @@ Form1::Form1() {
     if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
         x11_connection_fd_ = ConnectionNumber(info.info.x11.display);
         x11_window_ = info.info.x11.window;
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(info.info.x11.display, x11_window_, &attributes) != 0) {
+            x11_display_ = info.info.x11.display;
+            x11_visual_ = attributes.visual;
+            x11_depth_ = attributes.depth;
+            // Copies from a pixmap never need repairs, so no NoExpose event wakes the wait.
+            XGCValues no_exposures{};
+            no_exposures.graphics_exposures = False;
+            x11_gc_ = XCreateGC(info.info.x11.display, x11_window_, GCGraphicsExposures,
+                                &no_exposures);
+        }
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
 #endif
@@ -89,6 +101,17 @@ Form1::~Form1() {
     for (SurfacePtr& holder : holders_) {
         holder.reset();
     }
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (x11_display_ != nullptr) {
+        auto* display = static_cast<Display*>(x11_display_);
+        for (const unsigned long pixmap : x11_frames_) {
+            if (pixmap != 0) {
+                XFreePixmap(display, pixmap);
+            }
+        }
+        XFreeGC(display, static_cast<GC>(x11_gc_));
+    }
+#endif
     if (window_ != nullptr) {
         SDL_DestroyWindow(window_);
     }
@@ -154,6 +177,10 @@ void Form1::show(player::PictureRef picture) {
     if (picture.id >= holders_.size() || !holders_[picture.id]) {
         throw player::Failure("picture " + std::to_string(picture.id) + " does not exist");
     }
+    on_screen_ = picture.id;
+    if (show_from_x_server(picture.id)) {
+        return;
+    }
     // Holders are in the window's own pixel format, so showing a frame is a plain copy of its
     // visible rows, cheaper with the C library's copy than with SDL's general blit.
     const SDL_Surface* frame = holders_[picture.id].get();
@@ -169,6 +196,44 @@ void Form1::show(player::PictureRef picture) {
     if (SDL_UpdateWindowSurfaceRects(window_, &visible, 1) != 0) {
         fail("cannot show frame " + std::to_string(picture.id));
     }
+}
+
+bool Form1::show_from_x_server(std::uint32_t picture) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (x11_display_ == nullptr) {
+        return false;
+    }
+    // Kept in the X server, a frame is shown by a copy there: no pixels cross to the server and
+    // no round trip waits for it, as through the window surface on every pass.
+    auto* display = static_cast<Display*>(x11_display_);
+    auto* gc = static_cast<GC>(x11_gc_);
+    unsigned long& pixmap = x11_frames_[picture];
+    if (pixmap == 0) {
+        SDL_Surface* frame = holders_[picture].get();
+        XImage* image = XCreateImage(display, static_cast<Visual*>(x11_visual_),
+                                     static_cast<unsigned>(x11_depth_), ZPixmap, 0,
+                                     static_cast<char*>(frame->pixels), kFrameWidth, kFrameHeight,
+                                     32, frame->pitch);
+        if (image == nullptr) {
+            throw player::Failure("cannot hand frame " + std::to_string(picture) +
+                                  " to the X server");
+        }
+        image->byte_order = SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst;
+        pixmap = XCreatePixmap(display, x11_window_, kFrameWidth, kFrameHeight,
+                               static_cast<unsigned>(x11_depth_));
+        XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, kFrameWidth, kFrameHeight);
+        // The holder keeps its pixels.
+        image->data = nullptr;
+        XDestroyImage(image);
+    }
+    XCopyArea(display, pixmap, x11_window_, gc, 0, 0, kVisibleFrameWidth, kVisibleFrameHeight,
+              kInnerLeft, kInnerTop);
+    XFlush(display);
+    return true;
+#else
+    (void)picture;
+    return false;
+#endif
 }
 
 int SDLCALL Form1::watch_events(void* form, SDL_Event* event) {
@@ -187,6 +252,10 @@ void Form1::repaint_if_exposed() {
         exposed_ = false;
         if (SDL_UpdateWindowSurface(window_) != 0) {
             fail("cannot draw into the window");
+        }
+        // The window surface does not hold the frames the X server keeps.
+        if (on_screen_ < holders_.size()) {
+            show_from_x_server(on_screen_);
         }
     }
 }
