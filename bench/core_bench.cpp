@@ -49,7 +49,8 @@ BENCHMARK(BM_DispatchKey);
 // every pass; it asks to end after a fixed number of passes.
 class IdleWindow final : public player::Window {
 public:
-    IdleWindow(std::int64_t passes, int moves_per_pass) : passes_left_(passes), moves_(moves_per_pass) {}
+    IdleWindow(std::int64_t passes, int moves_per_pass)
+        : passes_left_(passes), moves_(moves_per_pass) {}
 
     player::PictureRef holder_picture(int holder) override {
         return player::PictureRef{static_cast<std::uint32_t>(holder - 1)};
@@ -62,7 +63,8 @@ public:
         }
     }
     player::WaitOutcome wait(std::chrono::nanoseconds) override {
-        return --passes_left_ > 0 ? player::WaitOutcome::Elapsed : player::WaitOutcome::EndRequested;
+        return --passes_left_ > 0 ? player::WaitOutcome::Elapsed
+                                  : player::WaitOutcome::EndRequested;
     }
 
 private:
@@ -82,9 +84,9 @@ void BM_FramePass(benchmark::State& state) {
         player.on_activate();
         benchmark::DoNotOptimize(player.state());
     }
-    state.counters["per_pass"] = benchmark::Counter(static_cast<double>(state.iterations() * kPasses),
-                                                    benchmark::Counter::kIsRate |
-                                                        benchmark::Counter::kInvert);
+    state.counters["per_pass"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * kPasses),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FramePass)->ArgName("moves")->Arg(0)->Arg(1)->Arg(8);
 

@@ -22,8 +22,14 @@ void BM_DecodeAllFrames(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(display::decode_frames(display::embedded_frames(), threads));
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(display::embedded_frames().size()));
+    state.SetItemsProcessed(state.iterations() *
+                            static_cast<std::int64_t>(display::embedded_frames().size()));
 }
-BENCHMARK(BM_DecodeAllFrames)->ArgName("threads")->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAllFrames)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

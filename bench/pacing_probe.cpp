@@ -53,7 +53,9 @@ public:
     void take_pending_events(std::vector<input::Event>& events) override {
         inner_.take_pending_events(events);
     }
-    player::WaitOutcome wait(std::chrono::nanoseconds duration) override { return inner_.wait(duration); }
+    player::WaitOutcome wait(std::chrono::nanoseconds duration) override {
+        return inner_.wait(duration);
+    }
 
     std::size_t shows() {
         const std::lock_guard lock(mutex_);
@@ -61,7 +63,8 @@ public:
     }
     std::vector<Shown> shows_between(std::size_t from, std::size_t to) {
         const std::lock_guard lock(mutex_);
-        return {log_.begin() + static_cast<std::ptrdiff_t>(from), log_.begin() + static_cast<std::ptrdiff_t>(to)};
+        return {log_.begin() + static_cast<std::ptrdiff_t>(from),
+                log_.begin() + static_cast<std::ptrdiff_t>(to)};
     }
 
 private:
@@ -124,7 +127,8 @@ Placement find_window(Display* display) {
 // The pace a pointer move to client pixel (x, y) sets outside scrub mode.
 double pace_at(int x, int y) {
     const display::UserPoint p = display::to_user_scale(x, y);
-    return static_cast<double>(static_cast<float>(static_cast<double>(p.x) * 20.0 * static_cast<double>(p.y)));
+    return static_cast<double>(
+        static_cast<float>(static_cast<double>(p.x) * 20.0 * static_cast<double>(p.y)));
 }
 
 struct Case {
@@ -150,10 +154,10 @@ void report(const Case& c, const std::vector<Shown>& shown) {
     const double expected = wait_ms + show_ms;
     const double measured = median(change_periods);
     const auto [lo, hi] = std::minmax_element(change_periods.begin(), change_periods.end());
-    std::printf("%-26s %12.0f %10.4f %8.4f %10.4f %10.4f %8.4f %8.4f %+8.2f%% %6zu\n", c.what.c_str(), c.k,
-                wait_ms, show_ms, expected, measured, change_periods.empty() ? 0.0 : *lo,
-                change_periods.empty() ? 0.0 : *hi, 100.0 * (measured - expected) / expected,
-                change_periods.size());
+    std::printf("%-26s %12.0f %10.4f %8.4f %10.4f %10.4f %8.4f %8.4f %+8.2f%% %6zu\n",
+                c.what.c_str(), c.k, wait_ms, show_ms, expected, measured,
+                change_periods.empty() ? 0.0 : *lo, change_periods.empty() ? 0.0 : *hi,
+                100.0 * (measured - expected) / expected, change_periods.size());
 }
 
 void drive(TimedWindow& timed, double seconds_per_case) {
@@ -168,11 +172,13 @@ void drive(TimedWindow& timed, double seconds_per_case) {
     };
     // Long enough for 20 periods of the slowest pace and never shorter than seconds_per_case.
     auto measure = [&](const Case& c, const auto& during) {
-        const double period_s = std::max(static_cast<double>(player::count_for(c.k)) * 100e-9, 1e-4);
+        const double period_s =
+            std::max(static_cast<double>(player::count_for(c.k)) * 100e-9, 1e-4);
         const auto span = std::chrono::duration<double>(std::max(seconds_per_case, 22 * period_s));
         std::this_thread::sleep_for(std::chrono::duration<double>(3 * period_s + 0.05));
         const std::size_t from = timed.shows();
-        const Clock::time_point stop = Clock::now() + std::chrono::duration_cast<Clock::duration>(span);
+        const Clock::time_point stop =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(span);
         while (Clock::now() < stop) {
             during();
         }
@@ -180,13 +186,14 @@ void drive(TimedWindow& timed, double seconds_per_case) {
     };
     auto idle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
 
-    std::printf("%-26s %12s %10s %8s %10s %10s %8s %8s %9s %6s\n", "case", "k", "wait_ms", "show_ms",
-                "expect_ms", "median_ms", "min_ms", "max_ms", "off", "n");
+    std::printf("%-26s %12s %10s %8s %10s %10s %8s %8s %9s %6s\n", "case", "k", "wait_ms",
+                "show_ms", "expect_ms", "median_ms", "min_ms", "max_ms", "off", "n");
     measure({"start-up", player::kStartUpCounts}, idle);
     const int positions[][2] = {{500, 380}, {300, 200}, {100, 100}, {30, 30}, {10, 10}};
     for (const auto& p : positions) {
         move_to(p[0], p[1]);
-        measure({"pointer at (" + std::to_string(p[0]) + "," + std::to_string(p[1]) + ")", pace_at(p[0], p[1])},
+        measure({"pointer at (" + std::to_string(p[0]) + "," + std::to_string(p[1]) + ")",
+                 pace_at(p[0], p[1])},
                 idle);
     }
     // A click turns scrub mode on; from then on every move downwards steps one frame forward,

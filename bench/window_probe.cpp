@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -155,8 +155,8 @@ public:
 
     std::uint64_t hash() const {
         const auto* bytes = reinterpret_cast<const unsigned char*>(image_->data);
-        const std::size_t size =
-            static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(image_->height);
+        const std::size_t size = static_cast<std::size_t>(image_->bytes_per_line) *
+                                 static_cast<std::size_t>(image_->height);
         std::uint64_t h = 1469598103934665603ull;
         std::size_t i = 0;
         for (; i + 8 <= size; i += 8) {
@@ -173,9 +173,10 @@ public:
 private:
     bool make_image(const XWindowAttributes& attributes) {
         release();
-        image_ = XShmCreateImage(display_, attributes.visual, static_cast<unsigned>(attributes.depth),
-                                 ZPixmap, nullptr, &shm_, static_cast<unsigned>(attributes.width),
-                                 static_cast<unsigned>(attributes.height));
+        image_ =
+            XShmCreateImage(display_, attributes.visual, static_cast<unsigned>(attributes.depth),
+                            ZPixmap, nullptr, &shm_, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height));
         if (image_ == nullptr) {
             return false;
         }
@@ -329,7 +330,8 @@ pid_t start(const Options& o) {
 }
 
 int run(const Options& o) {
-    const std::unique_ptr<Display, int (*)(Display*)> connection{XOpenDisplay(nullptr), XCloseDisplay};
+    const std::unique_ptr<Display, int (*)(Display*)> connection{XOpenDisplay(nullptr),
+                                                                 XCloseDisplay};
     Display* display = connection.get();
     if (display == nullptr) {
         throw std::runtime_error("cannot open the X display (is DISPLAY set?)");
@@ -357,7 +359,8 @@ int run(const Options& o) {
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MapNotify && event.xmap.event == root && event.xmap.override_redirect == 0) {
+            if (event.type == MapNotify && event.xmap.event == root &&
+                event.xmap.override_redirect == 0) {
                 window = event.xmap.window;
                 grabber.forget();
             } else if (event.type == ConfigureNotify && event.xconfigure.window == window) {
@@ -421,15 +424,16 @@ int run(const Options& o) {
     std::sort(periods.begin(), periods.end());
     // The rate between the first and the last change does not depend on where the window
     // of measurement happens to cut the cycle.
-    const double rate = changes.size() >= 2
-                            ? static_cast<double>(changes.size() - 1) * 1000.0 /
-                                  ms_between(changes.front(), changes.back())
-                            : 0.0;
-    std::printf("first_picture_ms=%.2f cpu_percent=%.3f cpu_ns_percent=%.4f peak_rss_kb=%ld changes=%zu "
-                "changes_per_s=%.3f period_median_ms=%.2f period_min_ms=%.2f period_max_ms=%.2f\n",
-                ms_between(launched, first_picture), 100.0 * (cpu_after - cpu_before) / measured_s,
-                100.0 * (run_after - run_before) / measured_s, peak_kb, changes.size(), rate, periods.empty() ? 0.0 : periods[periods.size() / 2],
-                periods.empty() ? 0.0 : periods.front(), periods.empty() ? 0.0 : periods.back());
+    const double rate = changes.size() >= 2 ? static_cast<double>(changes.size() - 1) * 1000.0 /
+                                                  ms_between(changes.front(), changes.back())
+                                            : 0.0;
+    std::printf(
+        "first_picture_ms=%.2f cpu_percent=%.3f cpu_ns_percent=%.4f peak_rss_kb=%ld changes=%zu "
+        "changes_per_s=%.3f period_median_ms=%.2f period_min_ms=%.2f period_max_ms=%.2f\n",
+        ms_between(launched, first_picture), 100.0 * (cpu_after - cpu_before) / measured_s,
+        100.0 * (run_after - run_before) / measured_s, peak_kb, changes.size(), rate,
+        periods.empty() ? 0.0 : periods[periods.size() / 2],
+        periods.empty() ? 0.0 : periods.front(), periods.empty() ? 0.0 : periods.back());
     return 0;
 }
 

@@ -85,8 +85,8 @@ Form1::Form1() {
             // Copies from a pixmap never need repairs, so no NoExpose event wakes the wait.
             XGCValues no_exposures{};
             no_exposures.graphics_exposures = False;
-            x11_gc_ = XCreateGC(info.info.x11.display, x11_window_, GCGraphicsExposures,
-                                &no_exposures);
+            x11_gc_ =
+                XCreateGC(info.info.x11.display, x11_window_, GCGraphicsExposures, &no_exposures);
         }
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
@@ -210,10 +210,9 @@ bool Form1::show_from_x_server(std::uint32_t picture) {
     unsigned long& pixmap = x11_frames_[picture];
     if (pixmap == 0) {
         SDL_Surface* frame = holders_[picture].get();
-        XImage* image = XCreateImage(display, static_cast<Visual*>(x11_visual_),
-                                     static_cast<unsigned>(x11_depth_), ZPixmap, 0,
-                                     static_cast<char*>(frame->pixels), kFrameWidth, kFrameHeight,
-                                     32, frame->pitch);
+        XImage* image = XCreateImage(
+            display, static_cast<Visual*>(x11_visual_), static_cast<unsigned>(x11_depth_), ZPixmap,
+            0, static_cast<char*>(frame->pixels), kFrameWidth, kFrameHeight, 32, frame->pitch);
         if (image == nullptr) {
             throw player::Failure("cannot hand frame " + std::to_string(picture) +
                                   " to the X server");
