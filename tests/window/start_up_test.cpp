@@ -95,6 +95,7 @@ TEST(StartUp, OpensEarlyInTheCycleAndRunsForwardOneFrameAtATime) {
         if (!first) {
             return "no built-in frame appeared";
         }
+        std::cout << "first frame seen: " << first->frame << std::endl;
         if (first->frame > 3) {
             return "the first frame seen is " + std::to_string(first->frame);
         }

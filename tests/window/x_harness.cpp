@@ -55,7 +55,7 @@ std::vector<char*> argv_of(std::vector<std::string>& args) {
 
 // X protocol errors are expected now and then (a window destroyed between finding and reading
 // it); they must not end the test process as Xlib's default handler would.
-int count_x_error(::Display*, XErrorEvent*) {
+int ignore_x_error(::Display*, XErrorEvent*) {
     return 0;
 }
 
@@ -276,7 +276,7 @@ void AppProcess::resume() {
 // XSession
 
 XSession::XSession(const std::string& display_name) {
-    XSetErrorHandler(&count_x_error);
+    XSetErrorHandler(&ignore_x_error);
     display_ = XOpenDisplay(display_name.c_str());
     if (display_ == nullptr) {
         harness_failure("cannot connect to X server " + display_name);

@@ -81,7 +81,7 @@ private:
 };
 
 // A client connection to an X server: finds the program's window, sends input through XTest
-// and reads pixels back. X protocol errors (a window that just went away) are counted, not fatal.
+// and reads pixels back. X protocol errors (a window that just went away) are ignored, not fatal.
 class XSession {
 public:
     explicit XSession(const std::string& display_name);
