@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -184,13 +185,15 @@ void Form1::show(player::PictureRef picture) {
     // Holders are in the window's own pixel format, so showing a frame is a plain copy of its
     // visible rows, cheaper with the C library's copy than with SDL's general blit.
     const SDL_Surface* frame = holders_[picture.id].get();
-    const int bytes_per_pixel = surface_->format->BytesPerPixel;
+    const std::ptrdiff_t bytes_per_pixel = surface_->format->BytesPerPixel;
+    const std::ptrdiff_t to_pitch = surface_->pitch;
+    const std::ptrdiff_t from_pitch = frame->pitch;
     const auto row_bytes = static_cast<std::size_t>(kVisibleFrameWidth * bytes_per_pixel);
     const auto* from = static_cast<const unsigned char*>(frame->pixels);
-    auto* to = static_cast<unsigned char*>(surface_->pixels) + kInnerTop * surface_->pitch +
+    auto* to = static_cast<unsigned char*>(surface_->pixels) + kInnerTop * to_pitch +
                kInnerLeft * bytes_per_pixel;
-    for (int row = 0; row < kVisibleFrameHeight; ++row) {
-        std::memcpy(to + row * surface_->pitch, from + row * frame->pitch, row_bytes);
+    for (std::ptrdiff_t row = 0; row < kVisibleFrameHeight; ++row) {
+        std::memcpy(to + row * to_pitch, from + row * from_pitch, row_bytes);
     }
     const SDL_Rect visible{kInnerLeft, kInnerTop, kVisibleFrameWidth, kVisibleFrameHeight};
     if (SDL_UpdateWindowSurfaceRects(window_, &visible, 1) != 0) {
