@@ -71,7 +71,7 @@ lint: build
 check-seam: deps
 	cmake -S . -B build-core -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DENGINE_CYCLE_DISPLAY=OFF -DENGINE_CYCLE_BENCH=OFF
 	cmake --build build-core -j $(JOBS) --target core-tests
-	build-core/tests/unit/core-tests
+	ctest --test-dir build-core --output-on-failure
 
 clean:
 	rm -rf $(BUILD_DIR) build-core $(SANITIZE_DIR)
