@@ -70,7 +70,7 @@ lint: build
 # The player and input code must build and pass its tests with no SDL anywhere in sight.
 check-seam: deps
 	cmake -S . -B build-core -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DENGINE_CYCLE_DISPLAY=OFF -DENGINE_CYCLE_BENCH=OFF
-	cmake --build build-core -j $(JOBS) --target core-tests
+	cmake --build build-core -j $(JOBS)
 	ctest --test-dir build-core --output-on-failure
 
 clean:
