@@ -1,17 +1,9 @@
 #include "display/form1.h"
 
-#include <SDL_syswm.h>
-
 #include <cstddef>
 #include <cstring>
 #include <string>
 #include <thread>
-
-#if defined(SDL_VIDEO_DRIVER_X11)
-#include <X11/Xutil.h>
-#include <poll.h>
-#include <ctime>
-#endif
 
 #include "display/picture_geometry.h"
 #include "display/window_icon.h"
@@ -23,7 +15,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Without an X11 connection to sleep on, the wait looks for end requests this often.
+// Without an X server to sleep on, the wait looks for end requests this often.
 constexpr std::chrono::milliseconds kEndRequestPollInterval{10};
 
 // Colours of the sunken border: shadow outside and dark shadow inside on the top and left
@@ -53,6 +45,7 @@ void fill(SDL_Surface* surface, SDL_Rect rect, Rgb colour) {
 Form1::Form1() {
     // Plain shared-memory window surface: no GL context, no wait for vertical sync.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    prepare_x11_environment();
     // The window lives on an X display. Left to choose, SDL falls back to its offscreen driver
     // when there is none and the program runs on where nobody can see or end it. A driver the
     // user names in SDL_VIDEODRIVER still takes precedence over this default.
@@ -72,27 +65,12 @@ Form1::Form1() {
         fail("cannot draw into the window");
     }
 
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-#if defined(SDL_VIDEO_DRIVER_X11)
-    if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-        x11_connection_fd_ = ConnectionNumber(info.info.x11.display);
-        x11_window_ = info.info.x11.window;
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(info.info.x11.display, x11_window_, &attributes) != 0) {
-            x11_display_ = info.info.x11.display;
-            x11_visual_ = attributes.visual;
-            x11_depth_ = attributes.depth;
-            // Copies from a pixmap never need repairs, so no NoExpose event wakes the wait.
-            XGCValues no_exposures{};
-            no_exposures.graphics_exposures = False;
-            x11_gc_ =
-                XCreateGC(info.info.x11.display, x11_window_, GCGraphicsExposures, &no_exposures);
-        }
+    x11_ = X11Server::attach(window_, *surface_);
+    if (x11_) {
+        // Its raw leave events tell the translator which pointer motions are not movements.
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
-#endif
-    translator_ = std::make_unique<EventTranslator>(x11_window_);
+    translator_ = std::make_unique<EventTranslator>(x11_ ? x11_->window_id() : 0);
     SDL_AddEventWatch(&Form1::watch_events, this);
     draw_picture_area();
 }
@@ -102,17 +80,7 @@ Form1::~Form1() {
     for (SurfacePtr& holder : holders_) {
         holder.reset();
     }
-#if defined(SDL_VIDEO_DRIVER_X11)
-    if (x11_display_ != nullptr) {
-        auto* display = static_cast<Display*>(x11_display_);
-        for (const unsigned long pixmap : x11_frames_) {
-            if (pixmap != 0) {
-                XFreePixmap(display, pixmap);
-            }
-        }
-        XFreeGC(display, static_cast<GC>(x11_gc_));
-    }
-#endif
+    x11_.reset();
     if (window_ != nullptr) {
         SDL_DestroyWindow(window_);
     }
@@ -179,7 +147,7 @@ void Form1::show(player::PictureRef picture) {
         throw player::Failure("picture " + std::to_string(picture.id) + " does not exist");
     }
     on_screen_ = picture.id;
-    if (show_from_x_server(picture.id)) {
+    if (x11_ && x11_->show(picture.id, *holders_[picture.id])) {
         return;
     }
     // Holders are in the window's own pixel format, so showing a frame is a plain copy of its
@@ -201,43 +169,6 @@ void Form1::show(player::PictureRef picture) {
     }
 }
 
-bool Form1::show_from_x_server(std::uint32_t picture) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-    if (x11_display_ == nullptr) {
-        return false;
-    }
-    // Kept in the X server, a frame is shown by a copy there: no pixels cross to the server and
-    // no round trip waits for it, as through the window surface on every pass.
-    auto* display = static_cast<Display*>(x11_display_);
-    auto* gc = static_cast<GC>(x11_gc_);
-    unsigned long& pixmap = x11_frames_[picture];
-    if (pixmap == 0) {
-        SDL_Surface* frame = holders_[picture].get();
-        XImage* image = XCreateImage(
-            display, static_cast<Visual*>(x11_visual_), static_cast<unsigned>(x11_depth_), ZPixmap,
-            0, static_cast<char*>(frame->pixels), kFrameWidth, kFrameHeight, 32, frame->pitch);
-        if (image == nullptr) {
-            throw player::Failure("cannot hand frame " + std::to_string(picture) +
-                                  " to the X server");
-        }
-        image->byte_order = SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst;
-        pixmap = XCreatePixmap(display, x11_window_, kFrameWidth, kFrameHeight,
-                               static_cast<unsigned>(x11_depth_));
-        XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, kFrameWidth, kFrameHeight);
-        // The holder keeps its pixels.
-        image->data = nullptr;
-        XDestroyImage(image);
-    }
-    XCopyArea(display, pixmap, x11_window_, gc, 0, 0, kVisibleFrameWidth, kVisibleFrameHeight,
-              kInnerLeft, kInnerTop);
-    XFlush(display);
-    return true;
-#else
-    (void)picture;
-    return false;
-#endif
-}
-
 int SDLCALL Form1::watch_events(void* form, SDL_Event* event) {
     auto* self = static_cast<Form1*>(form);
     if (EventTranslator::is_end_request(*event)) {
@@ -256,8 +187,8 @@ void Form1::repaint_if_exposed() {
             fail("cannot draw into the window");
         }
         // The window surface does not hold the frames the X server keeps.
-        if (on_screen_ < holders_.size()) {
-            show_from_x_server(on_screen_);
+        if (x11_ && on_screen_ < holders_.size()) {
+            x11_->show(on_screen_, *holders_[on_screen_]);
         }
     }
 }
@@ -295,21 +226,10 @@ player::WaitOutcome Form1::wait(std::chrono::nanoseconds duration) {
 }
 
 void Form1::sleep_until_input(Clock::time_point deadline) const {
-#if defined(SDL_VIDEO_DRIVER_X11)
-    if (x11_connection_fd_ >= 0) {
-        const auto remaining =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
-        if (remaining.count() <= 0) {
-            return;
-        }
-        timespec timeout{};
-        timeout.tv_sec = static_cast<time_t>(remaining.count() / 1'000'000'000);
-        timeout.tv_nsec = static_cast<long>(remaining.count() % 1'000'000'000);
-        pollfd connection{x11_connection_fd_, POLLIN, 0};
-        ppoll(&connection, 1, &timeout, nullptr);
+    if (x11_) {
+        x11_->sleep_until_input(deadline);
         return;
     }
-#endif
     std::this_thread::sleep_until(std::min(deadline, Clock::now() + kEndRequestPollInterval));
 }
 

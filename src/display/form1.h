@@ -9,6 +9,7 @@
 
 #include "display/event_translation.h"
 #include "display/frame_decoder.h"
+#include "display/x11_server.h"
 #include "player/window.h"
 
 namespace display {
@@ -47,22 +48,12 @@ private:
     static int SDLCALL watch_events(void* form, SDL_Event* event);
     void draw_picture_area();
     void repaint_if_exposed();
-    // Copies `picture` into the window from a copy the X server keeps, sending the picture
-    // there on its first showing; false when the window is not on an X server.
-    bool show_from_x_server(std::uint32_t picture);
     // Sleeps until `deadline` or until the window system has new input, whichever is first.
     void sleep_until_input(std::chrono::steady_clock::time_point deadline) const;
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // owned by window_
-    int x11_connection_fd_ = -1;
-    unsigned long x11_window_ = 0;
-    void* x11_display_ = nullptr;  // Display, owned by SDL
-    void* x11_visual_ = nullptr;   // Visual of the window
-    void* x11_gc_ = nullptr;       // GC that copies frames into the window
-    int x11_depth_ = 0;
-    // Pixmap ids of the frames shown so far; 0 for a frame not shown yet.
-    std::array<unsigned long, player::kFrameCount> x11_frames_{};
+    std::unique_ptr<X11Server> x11_;  // null when the window is not on an X server
     // The picture in the picture area, for repaints; kFrameCount before the first one.
     std::uint32_t on_screen_ = player::kFrameCount;
     std::vector<DecodedFrame> decoded_;

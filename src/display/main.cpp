@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <future>
 
@@ -14,9 +13,6 @@
 #include "player/player.h"
 
 int main(int /*argc*/, char* /*argv*/[]) {
-    // No key the program acts on is composed, and reading the locale's compose table takes
-    // longer than decoding all the frames.
-    setenv("XCOMPOSEFILE", "/dev/null", 1);
     try {
         // Both cores decode while the window system starts up on this thread.
         auto decoding = std::async(std::launch::async, [] {
