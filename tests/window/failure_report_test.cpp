@@ -74,7 +74,7 @@ TEST(FailureReport, TheXServerGoingAwayEndsTheProgram) {
     XvfbServer server;
     AppProcess::Options options;
     options.display = server.display_name();
-    // Xlib ends the program from inside its I/O error handler, leaving everything allocated;
+    // The program ends from inside Xlib's I/O error handler, leaving everything allocated;
     // in the sanitizer build that is no leak to report.
     const char* asan = std::getenv("ASAN_OPTIONS");
     options.extra_env = {"ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
@@ -88,7 +88,8 @@ TEST(FailureReport, TheXServerGoingAwayEndsTheProgram) {
     const auto status = app.wait_for_exit(patience(5s));
     ASSERT_TRUE(status) << "the program kept running without its X server";
     EXPECT_TRUE(status->exited) << status->describe() << "; stderr: " << app.stderr_text();
-    EXPECT_NE(status->code, 0);
+    EXPECT_EQ(status->code, 1);
+    EXPECT_EQ(app.stderr_text(), "engine-cycle: lost the connection to the X server\n");
 }
 
 }  // namespace
