@@ -65,7 +65,7 @@ lint: build
 	@$(MAKE) --no-print-directory deps PACKAGES="$(LINT_PACKAGES)"
 	clang-format --dry-run --Werror $(CXX_SOURCES)
 	cppcheck --enable=warning,performance,portability --std=c++20 --error-exitcode=1 --inline-suppr --quiet -I src src
-	clang-tidy -p $(BUILD_DIR) --quiet $(shell git ls-files 'src/*.cpp')
+	clang-tidy -p $(BUILD_DIR) --quiet --extra-arg=-Wno-unknown-warning-option $(shell git ls-files 'src/*.cpp')
 
 # The player and input code must build and pass its tests with no SDL anywhere in sight.
 check-seam: deps
