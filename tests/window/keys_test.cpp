@@ -95,12 +95,7 @@ std::string run_steps(const std::vector<Step>& steps) {
         }
         motion = step.then;
     }
-    const auto status = viewer.end_with_escape(5s);
-    if (!status || !status->exited || status->code != 0) {
-        return "ESC did not end the program with status 0" +
-               (status ? ": " + status->describe() : "");
-    }
-    return viewer.app().stderr_text();
+    return viewer.end_cleanly();
 }
 
 void check(const std::vector<Step>& steps) {

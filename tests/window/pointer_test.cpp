@@ -50,11 +50,7 @@ TEST(Pace, FollowsThePointerFastestNearTheTopLeftSlowestAtTheBottomRight) {
         if (!(bottom_right < start_up / 1.3)) {
             return "at the bottom-right the cycle is not slower than at start-up; " + rates.str();
         }
-        const auto status = viewer.end_with_escape(5s);
-        if (!status || !status->exited || status->code != 0) {
-            return "ESC did not end the program with status 0";
-        }
-        return viewer.app().stderr_text();
+        return viewer.end_cleanly();
     });
     EXPECT_EQ(failure, "");
 }
@@ -156,11 +152,7 @@ TEST(ScrubMode, StepsOncePerMovementAndAStoppedPlayerStaysStoppedAfterwards) {
         if (!viewer.stays(s, 600ms, &why)) {
             return "after the second click the player did not stay stopped: " + why;
         }
-        const auto status = viewer.end_with_escape(5s);
-        if (!status || !status->exited || status->code != 0) {
-            return "ESC did not end the program with status 0";
-        }
-        return viewer.app().stderr_text();
+        return viewer.end_cleanly();
     });
     EXPECT_EQ(failure, "");
 }
@@ -233,11 +225,7 @@ TEST(ScrubMode, TheSecondClickResumesARunThatPlusStarted) {
             return "/ did not stop the resumed + run on frame " + std::to_string(*slash_at) + ": " +
                    why;
         }
-        const auto status = viewer.end_with_escape(5s);
-        if (!status || !status->exited || status->code != 0) {
-            return "ESC did not end the program with status 0";
-        }
-        return viewer.app().stderr_text();
+        return viewer.end_cleanly();
     });
     EXPECT_EQ(failure, "");
 }

@@ -111,11 +111,7 @@ TEST(StartUp, OpensEarlyInTheCycleAndRunsForwardOneFrameAtATime) {
             }
             last = frame;
         }
-        const auto status = viewer.end_with_escape(5s);
-        if (!status || !status->exited || status->code != 0) {
-            return "ESC did not end the program with status 0";
-        }
-        return viewer.app().stderr_text();
+        return viewer.end_cleanly();
     });
     EXPECT_EQ(failure, "");
 }

@@ -171,6 +171,15 @@ std::optional<ExitStatus> Viewer::end_with_escape(std::chrono::milliseconds time
     return app_->wait_for_exit(patience(timeout));
 }
 
+std::string Viewer::end_cleanly() {
+    const auto status = end_with_escape(std::chrono::seconds(5));
+    if (!status || !status->exited || status->code != 0) {
+        return "ESC did not end the program with status 0" +
+               (status ? ": " + status->describe() : std::string());
+    }
+    return app_->stderr_text();
+}
+
 std::string with_retries(int tries, const std::function<std::string(int attempt)>& attempt) {
     std::string failures;
     for (int i = 1; i <= tries; ++i) {

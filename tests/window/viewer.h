@@ -71,6 +71,9 @@ public:
     }
     // Sends ESC and waits for the program to end.
     std::optional<ExitStatus> end_with_escape(std::chrono::milliseconds timeout);
+    // Ends the program with ESC. Empty when it ended with status 0 and wrote nothing to
+    // stderr; otherwise what went wrong, or what it wrote.
+    std::string end_cleanly();
 
 private:
     std::unique_ptr<XSession> x_;
