@@ -222,6 +222,10 @@ player::WaitOutcome Form1::wait(std::chrono::nanoseconds duration) {
             return player::WaitOutcome::Elapsed;
         }
         sleep_until_input(deadline);
+        // What arrived by the deadline is taken by the event round that follows at once.
+        if (Clock::now() >= deadline) {
+            return player::WaitOutcome::Elapsed;
+        }
     }
 }
 
