@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "display/picture_geometry.h"
+#include "display/picture_painting.h"
 #include "display/window_icon.h"
 #include "player/failure.h"
 
@@ -18,26 +19,8 @@ using Clock = std::chrono::steady_clock;
 // Without an X server to sleep on, the wait looks for end requests this often.
 constexpr std::chrono::milliseconds kEndRequestPollInterval{10};
 
-// Colours of the sunken border: shadow outside and dark shadow inside on the top and left
-// edges, highlight outside and light inside on the right and bottom edges.
-struct Rgb {
-    Uint8 r, g, b;
-};
-constexpr Rgb kBackground{212, 208, 200};
-constexpr Rgb kShadow{128, 128, 128};
-constexpr Rgb kDarkShadow{64, 64, 64};
-constexpr Rgb kHighlight{255, 255, 255};
-constexpr Rgb kLight{212, 208, 200};
-
 [[noreturn]] void fail(const std::string& what) {
     throw player::Failure(what + ": " + SDL_GetError());
-}
-
-void fill(SDL_Surface* surface, SDL_Rect rect, Rgb colour) {
-    if (SDL_FillRect(surface, &rect, SDL_MapRGB(surface->format, colour.r, colour.g, colour.b)) !=
-        0) {
-        fail("cannot draw the picture area");
-    }
 }
 
 }  // namespace
@@ -72,7 +55,7 @@ Form1::Form1() {
     }
     translator_ = std::make_unique<EventTranslator>(x11_ ? x11_->window_id() : 0);
     SDL_AddEventWatch(&Form1::watch_events, this);
-    draw_picture_area();
+    paint_picture_area(*surface_);
 }
 
 Form1::~Form1() {
@@ -85,17 +68,6 @@ Form1::~Form1() {
         SDL_DestroyWindow(window_);
     }
     SDL_Quit();
-}
-
-void Form1::draw_picture_area() {
-    fill(surface_, {0, 0, kClientWidth, kClientHeight}, kBackground);
-    // The bottom edge lies below the client area and is never seen.
-    fill(surface_, {0, 0, kPictureOuterWidth, 1}, kShadow);
-    fill(surface_, {0, 0, 1, kClientHeight}, kShadow);
-    fill(surface_, {1, 1, kPictureOuterWidth - 2, 1}, kDarkShadow);
-    fill(surface_, {1, 1, 1, kClientHeight - 1}, kDarkShadow);
-    fill(surface_, {kPictureOuterWidth - 1, 0, 1, kClientHeight}, kHighlight);
-    fill(surface_, {kPictureOuterWidth - 2, 1, 1, kClientHeight - 1}, kLight);
 }
 
 void Form1::fill_holders(std::vector<DecodedFrame> frames) {
@@ -150,20 +122,11 @@ void Form1::show(player::PictureRef picture) {
     if (x11_ && x11_->show(picture.id, *holders_[picture.id])) {
         return;
     }
-    // Holders are in the window's own pixel format, so showing a frame is a plain copy of its
-    // visible rows, cheaper with the C library's copy than with SDL's general blit.
-    const SDL_Surface* frame = holders_[picture.id].get();
-    const std::ptrdiff_t bytes_per_pixel = surface_->format->BytesPerPixel;
-    const std::ptrdiff_t to_pitch = surface_->pitch;
-    const std::ptrdiff_t from_pitch = frame->pitch;
-    const auto row_bytes = static_cast<std::size_t>(kVisibleFrameWidth * bytes_per_pixel);
-    const auto* from = static_cast<const unsigned char*>(frame->pixels);
-    auto* to = static_cast<unsigned char*>(surface_->pixels) + kInnerTop * to_pitch +
-               kInnerLeft * bytes_per_pixel;
-    for (std::ptrdiff_t row = 0; row < kVisibleFrameHeight; ++row) {
-        std::memcpy(to + row * to_pitch, from + row * from_pitch, row_bytes);
+    const SDL_Rect visible = frame_rect(surface_->w, surface_->h);
+    if (visible.w == 0 || visible.h == 0) {
+        return;
     }
-    const SDL_Rect visible{kInnerLeft, kInnerTop, kVisibleFrameWidth, kVisibleFrameHeight};
+    paint_frame(*surface_, *holders_[picture.id]);
     if (SDL_UpdateWindowSurfaceRects(window_, &visible, 1) != 0) {
         fail("cannot show frame " + std::to_string(picture.id));
     }
@@ -174,21 +137,63 @@ int SDLCALL Form1::watch_events(void* form, SDL_Event* event) {
     if (EventTranslator::is_end_request(*event)) {
         self->end_requested_ = true;
     }
-    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_EXPOSED) {
-        self->exposed_ = true;
+    if (event->type == SDL_WINDOWEVENT) {
+        switch (event->window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+            self->exposed_ = true;
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            self->resized_ = true;
+            break;
+        default:
+            break;
+        }
     }
     return 0;
 }
 
-void Form1::repaint_if_exposed() {
-    if (exposed_) {
-        exposed_ = false;
+void Form1::repaint_if_needed() {
+    if (resized_) {
+        // SDL drops the window surface when another client resizes the window; the picture
+        // keeps its size at the top-left and the background fills the rest.
+        resized_ = false;
+        exposed_ = true;
+        surface_ = SDL_GetWindowSurface(window_);
+        if (surface_ == nullptr) {
+            fail("cannot draw into the resized window");
+        }
+        paint_picture_area(*surface_);
+    }
+    if (!exposed_) {
+        return;
+    }
+    exposed_ = false;
+    if (on_screen_ >= holders_.size()) {
         if (SDL_UpdateWindowSurface(window_) != 0) {
             fail("cannot draw into the window");
         }
-        // The window surface does not hold the frames the X server keeps.
-        if (x11_ && on_screen_ < holders_.size()) {
-            x11_->show(on_screen_, *holders_[on_screen_]);
+        return;
+    }
+    if (!x11_) {
+        paint_frame(*surface_, *holders_[on_screen_]);
+        if (SDL_UpdateWindowSurface(window_) != 0) {
+            fail("cannot draw into the window");
+        }
+        return;
+    }
+    // The window surface does not hold the frames the X server keeps: putting its picture area
+    // on screen would flash the background there before the frame is copied over it.
+    const std::vector<SDL_Rect> around = parts_around_frame(surface_->w, surface_->h);
+    if (!around.empty() && SDL_UpdateWindowSurfaceRects(window_, around.data(),
+                                                        static_cast<int>(around.size())) != 0) {
+        fail("cannot draw into the window");
+    }
+    if (!x11_->show(on_screen_, *holders_[on_screen_])) {
+        paint_frame(*surface_, *holders_[on_screen_]);
+        const SDL_Rect visible = frame_rect(surface_->w, surface_->h);
+        if (visible.w > 0 && visible.h > 0 &&
+            SDL_UpdateWindowSurfaceRects(window_, &visible, 1) != 0) {
+            fail("cannot draw into the window");
         }
     }
 }
@@ -204,7 +209,7 @@ void Form1::take_pending_events(std::vector<input::Event>& events) {
             translator_->translate(batch[static_cast<std::size_t>(i)], events);
         }
     }
-    repaint_if_exposed();
+    repaint_if_needed();
 }
 
 player::WaitOutcome Form1::wait(std::chrono::nanoseconds duration) {
@@ -217,7 +222,7 @@ player::WaitOutcome Form1::wait(std::chrono::nanoseconds duration) {
         if (end_requested_) {
             return player::WaitOutcome::EndRequested;
         }
-        repaint_if_exposed();
+        repaint_if_needed();
         if (Clock::now() >= deadline) {
             return player::WaitOutcome::Elapsed;
         }

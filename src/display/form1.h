@@ -46,8 +46,8 @@ private:
 
     // Sees every event as the window system queues it, even during a wait.
     static int SDLCALL watch_events(void* form, SDL_Event* event);
-    void draw_picture_area();
-    void repaint_if_exposed();
+    // Takes the window surface again after a resize, and repaints what an exposure uncovered.
+    void repaint_if_needed();
     // Sleeps until `deadline` or until the window system has new input, whichever is first.
     void sleep_until_input(std::chrono::steady_clock::time_point deadline) const;
 
@@ -61,6 +61,7 @@ private:
     std::unique_ptr<EventTranslator> translator_;
     bool end_requested_ = false;
     bool exposed_ = false;
+    bool resized_ = false;
 };
 
 }  // namespace display

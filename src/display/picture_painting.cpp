@@ -1,0 +1,92 @@
+#include "display/picture_painting.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "display/picture_geometry.h"
+#include "player/failure.h"
+
+namespace display {
+
+namespace {
+
+// Colours of the sunken border: shadow outside and dark shadow inside on the top and left
+// edges, highlight outside and light inside on the right and bottom edges.
+struct Rgb {
+    Uint8 r, g, b;
+};
+constexpr Rgb kBackground{212, 208, 200};
+constexpr Rgb kShadow{128, 128, 128};
+constexpr Rgb kDarkShadow{64, 64, 64};
+constexpr Rgb kHighlight{255, 255, 255};
+constexpr Rgb kLight{212, 208, 200};
+
+void fill(SDL_Surface& surface, SDL_Rect rect, Rgb colour) {
+    // SDL clips the rectangle to the surface.
+    if (SDL_FillRect(&surface, &rect, SDL_MapRGB(surface.format, colour.r, colour.g, colour.b)) !=
+        0) {
+        throw player::Failure(std::string("cannot draw the picture area: ") + SDL_GetError());
+    }
+}
+
+}  // namespace
+
+void paint_picture_area(SDL_Surface& surface) {
+    fill(surface, {0, 0, surface.w, surface.h}, kBackground);
+    // The bottom edge lies below the client area and is never seen.
+    fill(surface, {0, 0, kPictureOuterWidth, 1}, kShadow);
+    fill(surface, {0, 0, 1, kClientHeight}, kShadow);
+    fill(surface, {1, 1, kPictureOuterWidth - 2, 1}, kDarkShadow);
+    fill(surface, {1, 1, 1, kClientHeight - 1}, kDarkShadow);
+    fill(surface, {kPictureOuterWidth - 1, 0, 1, kClientHeight}, kHighlight);
+    fill(surface, {kPictureOuterWidth - 2, 1, 1, kClientHeight - 1}, kLight);
+}
+
+SDL_Rect frame_rect(int width, int height) {
+    return {kInnerLeft, kInnerTop, std::clamp(width - kInnerLeft, 0, kVisibleFrameWidth),
+            std::clamp(height - kInnerTop, 0, kVisibleFrameHeight)};
+}
+
+void paint_frame(SDL_Surface& surface, const SDL_Surface& frame) {
+    if (frame.format->format != surface.format->format) {
+        throw player::Failure(std::string("a frame is in pixel format ") +
+                              SDL_GetPixelFormatName(frame.format->format) + ", the window in " +
+                              SDL_GetPixelFormatName(surface.format->format));
+    }
+    const SDL_Rect to_rect = frame_rect(surface.w, surface.h);
+    // Holders are in the window's own pixel format, so this is a plain copy of the visible
+    // rows, cheaper with the C library's copy than with SDL's general blit.
+    const std::ptrdiff_t bytes_per_pixel = surface.format->BytesPerPixel;
+    const std::ptrdiff_t to_pitch = surface.pitch;
+    const std::ptrdiff_t from_pitch = frame.pitch;
+    const auto row_bytes = static_cast<std::size_t>(to_rect.w * bytes_per_pixel);
+    const auto* from = static_cast<const unsigned char*>(frame.pixels);
+    auto* to = static_cast<unsigned char*>(surface.pixels) + to_rect.y * to_pitch +
+               to_rect.x * bytes_per_pixel;
+    for (std::ptrdiff_t row = 0; row < to_rect.h; ++row) {
+        std::memcpy(to + row * to_pitch, from + row * from_pitch, row_bytes);
+    }
+}
+
+std::vector<SDL_Rect> parts_around_frame(int width, int height) {
+    const SDL_Rect covered = frame_rect(width, height);
+    const int right = covered.x + covered.w;
+    const int bottom = covered.y + covered.h;
+    const SDL_Rect parts[] = {
+        {0, 0, width, std::min(covered.y, height)},             // above
+        {0, covered.y, std::min(covered.x, width), covered.h},  // left
+        {right, covered.y, width - right, covered.h},           // right
+        {0, bottom, width, height - bottom},                    // below
+    };
+    std::vector<SDL_Rect> uncovered;
+    for (const SDL_Rect& part : parts) {
+        if (part.w > 0 && part.h > 0) {
+            uncovered.push_back(part);
+        }
+    }
+    return uncovered;
+}
+
+}  // namespace display
