@@ -28,6 +28,8 @@ constexpr std::chrono::milliseconds kEndRequestPollInterval{10};
 Form1::Form1() {
     // Plain shared-memory window surface: no GL context, no wait for vertical sync.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // An animation left running must not keep an unattended desktop from blanking and locking.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     prepare_x11_environment();
     // The window lives on an X display. Left to choose, SDL falls back to its offscreen driver
     // when there is none and the program runs on where nobody can see or end it. A driver the
