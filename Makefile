@@ -5,7 +5,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 # Debian packages needed to build, run and test; installed by `make deps` when missing.
 PACKAGES := cmake make g++ pkg-config libsdl2-dev libturbojpeg0-dev libjpeg62-turbo-dev \
-            googletest libgtest-dev xvfb xauth libx11-dev libxtst-dev libbenchmark-dev \
+            googletest libgtest-dev xvfb xauth libx11-dev libxtst-dev libxext-dev libxss-dev \
+            openbox libbenchmark-dev \
             dpkg-dev desktop-file-utils lintian man-db valgrind
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

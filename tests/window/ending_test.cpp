@@ -85,8 +85,8 @@ TEST(Ending, ADoubleClickOnTheBorderDoesNotEndTheProgram) {
 class EndsDuringAVeryLongWait : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(EndsDuringAVeryLongWait, WithinASecond) {
-    XvfbServer server("8000x6000x24");
-    Viewer viewer(server.display_name());
+    Desktop desktop("8000x6000");
+    Viewer viewer(desktop.display_name());
     const double x = 7997.0 * 512 / 508;
     const double y = 5997.0 * 384 / 764;
     const double wait_seconds = x * 20 * y * 100e-9;

@@ -71,7 +71,7 @@ TEST(FailureReport, ADamagedBuiltInFrameIsNamedInOneLineAndStatusOne) {
 // The X server going away under the running program (a closed session, a crashed server) ends
 // it promptly, without a crash signal.
 TEST(FailureReport, TheXServerGoingAwayEndsTheProgram) {
-    XvfbServer server;
+    Desktop server;
     AppProcess::Options options;
     options.display = server.display_name();
     // The program ends from inside Xlib's I/O error handler, leaving everything allocated;

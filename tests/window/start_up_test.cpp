@@ -45,39 +45,7 @@ TEST(StartUp, WindowHasTheCaptionAFixedClientAreaAndTheSunkenBorder) {
     EXPECT_EQ(hints.max_height, 384);
 
     ASSERT_TRUE(viewer.next_frame(-1, 5s)) << "no built-in frame appeared";
-    const auto client = x.capture(viewer.window(), 0, 0, 512, 384);
-    ASSERT_EQ(client.size(), 512u * 384u);
-    auto at = [&](int col, int row) {
-        return client[static_cast<std::size_t>(row) * 512 + static_cast<std::size_t>(col)];
-    };
-    constexpr std::uint32_t kShadow = 0x808080, kDarkShadow = 0x404040, kHighlight = 0xFFFFFF,
-                            kLight = 0xD4D0C8;
-    for (int col = 0; col <= 510; ++col) {
-        ASSERT_EQ(at(col, 0), kShadow) << "top edge, column " << col;
-    }
-    for (int row = 0; row < 384; ++row) {
-        ASSERT_EQ(at(0, row), kShadow) << "left edge, row " << row;
-        ASSERT_EQ(at(511, row), kHighlight) << "right edge, row " << row;
-    }
-    for (int col = 1; col <= 509; ++col) {
-        ASSERT_EQ(at(col, 1), kDarkShadow) << "inner top edge, column " << col;
-    }
-    for (int row = 1; row < 384; ++row) {
-        ASSERT_EQ(at(1, row), kDarkShadow) << "inner left edge, row " << row;
-        ASSERT_EQ(at(510, row), kLight) << "inner right edge, row " << row;
-    }
-    // The inner area shows the top-left 508 x 382 pixels of one built-in frame, unscaled.
-    std::vector<std::uint32_t> inner;
-    for (int row = kInnerTop; row <= kInnerBottom; ++row) {
-        for (int col = kInnerLeft; col <= kInnerRight; ++col) {
-            inner.push_back(at(col, row));
-        }
-    }
-    const FrameCatalog::Match match = FrameCatalog::built_in().nearest(inner);
-    ASSERT_GE(match.frame, 0);
-    EXPECT_LE(differing_pixels(inner, FrameCatalog::built_in().visible(match.frame), 2), 0u)
-        << "the picture is not frame " << match.frame << " pixel for pixel";
-    EXPECT_GE(match.second, 0.01);
+    EXPECT_EQ(viewer.picture_problem(), "");
 
     const auto status = viewer.end_with_escape(5s);
     ASSERT_TRUE(status);

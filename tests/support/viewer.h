@@ -44,6 +44,10 @@ public:
     };
     // The frame the window shows now, if it shows one.
     std::optional<int> frame_now();
+    // What is wrong with the window's top-left 512 x 384 pixels: "" when they show the sunken
+    // border around the top-left 508 x 382 pixels of one built-in frame, unscaled, pixel for
+    // pixel (within what the screen's depth keeps of each colour).
+    std::string picture_problem();
     // Waits for the window to show a frame other than `from` (-1: any frame).
     std::optional<Seen> next_frame(int from, std::chrono::milliseconds timeout);
     // Waits until a frame is shown and stays unchanged for `quiet` (the player stopped).

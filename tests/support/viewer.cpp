@@ -1,5 +1,6 @@
 #include "viewer.h"
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -43,6 +44,70 @@ std::optional<int> Viewer::frame_now() {
     const auto picture = x_->capture(window_, kInnerLeft, kInnerTop, FrameCatalog::kVisibleWidth,
                                      FrameCatalog::kVisibleHeight);
     return FrameCatalog::built_in().identify(picture);
+}
+
+std::string Viewer::picture_problem() {
+    const auto client = x_->capture(window_, 0, 0, 512, 384);
+    if (client.size() != 512u * 384u) {
+        return "the window could not be read";
+    }
+    auto at = [&](int col, int row) {
+        return client[static_cast<std::size_t>(row) * 512 + static_cast<std::size_t>(col)];
+    };
+    const int tolerance = DesktopKind::from_environment().channel_tolerance();
+    auto wrong = [&](int col, int row, std::uint32_t expected, const char* where) -> std::string {
+        if (differing_pixels({at(col, row)}, {expected}, tolerance) == 0) {
+            return "";
+        }
+        std::ostringstream text;
+        text << where << " at (" << col << ", " << row << ") is " << std::hex << at(col, row)
+             << ", not " << expected;
+        return text.str();
+    };
+    constexpr std::uint32_t kShadow = 0x808080, kDarkShadow = 0x404040, kHighlight = 0xFFFFFF,
+                            kLight = 0xD4D0C8;
+    std::string problem;
+    for (int col = 0; col <= 510 && problem.empty(); ++col) {
+        problem = wrong(col, 0, kShadow, "the top edge");
+    }
+    for (int row = 0; row < 384 && problem.empty(); ++row) {
+        problem = wrong(0, row, kShadow, "the left edge");
+        if (problem.empty()) {
+            problem = wrong(511, row, kHighlight, "the right edge");
+        }
+    }
+    for (int col = 1; col <= 509 && problem.empty(); ++col) {
+        problem = wrong(col, 1, kDarkShadow, "the inner top edge");
+    }
+    for (int row = 1; row < 384 && problem.empty(); ++row) {
+        problem = wrong(1, row, kDarkShadow, "the inner left edge");
+        if (problem.empty()) {
+            problem = wrong(510, row, kLight, "the inner right edge");
+        }
+    }
+    if (!problem.empty()) {
+        return problem;
+    }
+    std::vector<std::uint32_t> inner;
+    for (int row = kInnerTop; row <= kInnerBottom; ++row) {
+        for (int col = kInnerLeft; col <= kInnerRight; ++col) {
+            inner.push_back(at(col, row));
+        }
+    }
+    const FrameCatalog::Match match = FrameCatalog::built_in().nearest(inner);
+    if (match.frame < 0 || match.second < 0.01) {
+        return "the picture is no built-in frame";
+    }
+    const std::size_t off = differing_pixels(inner, FrameCatalog::built_in().visible(match.frame),
+                                             std::max(tolerance, 2));
+    if (off != 0) {
+        std::ostringstream text;
+        text << "the picture differs from frame " << match.frame << " in " << off
+             << " pixels (first pixel " << std::hex << inner[0] << " against "
+             << FrameCatalog::built_in().visible(match.frame)[0] << ")";
+        return text.str();
+    }
+    return "";
 }
 
 std::optional<Viewer::Seen> Viewer::next_frame(int from, std::chrono::milliseconds timeout) {

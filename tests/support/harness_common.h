@@ -1,0 +1,38 @@
+#pragma once
+
+// What every part of the X11 test harness shares: its clock, the bounds it waits within, and
+// how it reports a failure of its own.
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <vector>
+
+namespace window_test {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Bounds for waiting on the program; stretched by ENGINE_CYCLE_TEST_SLOWDOWN (a whole number,
+// e.g. 4 for the sanitizer build) where the program and the harness run slower.
+std::chrono::milliseconds patience(std::chrono::milliseconds normal);
+
+// Throws: the harness itself could not do what was asked (no Xvfb, no X connection, ...).
+[[noreturn]] void harness_failure(const std::string& what);
+
+// argv for execv: the strings stay owned by `args`.
+std::vector<char*> argv_of(std::vector<std::string>& args);
+
+// Starts `args` as a child that ends with the calling process, with its standard input and
+// output on /dev/null, its standard error on `stderr_fd` (-1: /dev/null), and `display` as its
+// only display (empty: none). Returns the child's pid.
+struct ChildOptions {
+    std::string display;
+    int stderr_fd = -1;
+    std::vector<std::string> extra_env;  // NAME=value
+    bool own_process_group = false;      // so that the whole group can be ended at once
+    int death_signal = SIGKILL;          // sent to the child when the caller dies
+};
+int start_child(std::vector<std::string> args, const ChildOptions& options);
+
+}  // namespace window_test

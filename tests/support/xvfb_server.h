@@ -1,0 +1,28 @@
+#pragma once
+
+// A private Xvfb server, started with -displayfd so that it picks a free display number.
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace window_test {
+
+// Stopped when destroyed, and by the kernel if the process that started it dies first.
+class XvfbServer {
+public:
+    explicit XvfbServer(const std::string& screen = "1280x1024x24");
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    const std::string& display_name() const { return display_; }
+    // Ends the server at once, as a crashed or closed X session does.
+    void kill_now();
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+}  // namespace window_test
