@@ -1,11 +1,9 @@
 // Pacing of the real frame loop in the real window: runs the player in a Form1 and steers it
 // the way a user would, with pointer moves and a click sent through the X server (XTest), and
 // times every pass. Prints, for each wait k, the period between frame changes against
-// (floor(k) + 1) x 100 ns plus the time a show takes. Needs an X display without a window
-// manager (e.g. Xvfb) and the pointer outside the window at start.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+// (floor(k) + 1) x 100 ns plus the time a show takes. Runs on a private Xvfb of its own.
 #include <X11/keysym.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,10 +24,11 @@
 #include "input/mouse_handler.h"
 #include "player/frame_delay.h"
 #include "player/player.h"
+#include "x_harness.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using window_test::Clock;
 
 struct Shown {
     Clock::time_point start;
@@ -85,45 +84,6 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// The window's position on the screen, found by its caption among the root's children.
-struct Placement {
-    int x = 0;
-    int y = 0;
-};
-
-Placement find_window(Display* display) {
-    const Window root = DefaultRootWindow(display);
-    for (int attempt = 0; attempt < 500; ++attempt) {
-        Window parent = 0;
-        Window root_return = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        XQueryTree(display, root, &root_return, &parent, &children, &count);
-        for (unsigned i = 0; i < count; ++i) {
-            char* name = nullptr;
-            XWindowAttributes attributes;
-            if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
-                const bool ours = std::strcmp(name, display::kCaption) == 0;
-                XFree(name);
-                if (ours && XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-                    attributes.map_state == IsViewable) {
-                    int x = 0;
-                    int y = 0;
-                    Window child = 0;
-                    XTranslateCoordinates(display, children[i], root, 0, 0, &x, &y, &child);
-                    XFree(children);
-                    return {x, y};
-                }
-            }
-        }
-        if (children != nullptr) {
-            XFree(children);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    throw std::runtime_error("the window did not appear on the X display");
-}
-
 // The pace a pointer move to client pixel (x, y) sets outside scrub mode.
 double pace_at(int x, int y) {
     const display::UserPoint p = display::to_user_scale(x, y);
@@ -160,15 +120,14 @@ void report(const Case& c, const std::vector<Shown>& shown) {
                 100.0 * (measured - expected) / expected, change_periods.size());
 }
 
-void drive(TimedWindow& timed, double seconds_per_case) {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        throw std::runtime_error("cannot open the X display for the pointer");
+void drive(TimedWindow& timed, const std::string& display_name, double seconds_per_case) {
+    window_test::XSession x(display_name);
+    const Window window = x.find_window_of(getpid(), std::chrono::seconds(5));
+    if (window == 0) {
+        throw std::runtime_error("the window did not appear on the X display");
     }
-    const Placement at = find_window(display);
-    auto move_to = [&](int x, int y) {
-        XTestFakeMotionEvent(display, -1, at.x + x, at.y + y, CurrentTime);
-        XFlush(display);
+    auto move_to = [&](int client_x, int client_y) {
+        x.move_pointer_to_client(window, client_x, client_y);
     };
     // Long enough for 20 periods of the slowest pace and never shorter than seconds_per_case.
     auto measure = [&](const Case& c, const auto& during) {
@@ -199,9 +158,7 @@ void drive(TimedWindow& timed, double seconds_per_case) {
     // A click turns scrub mode on; from then on every move downwards steps one frame forward,
     // so the pointer keeps moving down to give each pass a step.
     move_to(250, 10);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XFlush(display);
+    x.click();
     int y = 10;
     measure({"scrub, pointer moving", input::kScrubCounts}, [&] {
         y = y < 370 ? y + 1 : 10;
@@ -209,10 +166,7 @@ void drive(TimedWindow& timed, double seconds_per_case) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     });
     std::fflush(stdout);
-    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), True, CurrentTime);
-    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), False, CurrentTime);
-    XFlush(display);
-    XCloseDisplay(display);
+    x.type(XK_Escape);
 }
 
 }  // namespace
@@ -220,6 +174,14 @@ void drive(TimedWindow& timed, double seconds_per_case) {
 int main(int argc, char** argv) {
     try {
         const double seconds_per_case = argc > 1 ? std::atof(argv[1]) : 3.0;
+        // No window manager; the pointer starts outside where the window opens.
+        const window_test::XvfbServer server;
+        {
+            window_test::XSession x(server.display_name());
+            x.move_pointer_to_screen(x.screen_width() - 1, x.screen_height() - 1);
+        }
+        setenv("DISPLAY", server.display_name().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
         display::Form1 form;
         form.fill_holders(display::decode_frames(display::embedded_frames(), 2));
         form.show_window();
@@ -227,7 +189,7 @@ int main(int argc, char** argv) {
         player::Player player(timed);
         std::thread driver([&] {
             try {
-                drive(timed, seconds_per_case);
+                drive(timed, server.display_name(), seconds_per_case);
             } catch (const std::exception& failure) {
                 // The player loop only ends on an end request, which the driver can no longer send.
                 std::fprintf(stderr, "pacing-probe: %s\n", failure.what());

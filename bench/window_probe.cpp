@@ -1,16 +1,9 @@
-// Starts a program on the current X display and watches its window from outside, the way a
+// Starts a program on a private Xvfb server and watches its window from outside, the way a
 // user sees it: how long until the window shows a picture, how much CPU the program uses
 // and how often the picture changes during steady playback, and its peak resident memory.
 // Prints one line of key=value figures on stdout.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 #include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -28,9 +20,11 @@
 #include <thread>
 #include <vector>
 
+#include "x_harness.h"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using window_test::Clock;
 
 struct Options {
     double settle_s = 2.0;
@@ -39,13 +33,14 @@ struct Options {
     int start_poll_us = 500;
     int sample_poll_us = 2000;
     const char* log_path = "/dev/null";
-    std::vector<char*> command;
+    std::string screen = "1280x1024x24";
+    std::vector<std::string> command;
 };
 
 [[noreturn]] void usage() {
     std::fprintf(stderr,
                  "usage: window-probe [--settle S] [--measure S] [--timeout S] [--poll-us N]\n"
-                 "                    [--log FILE] -- COMMAND [ARGS...]\n");
+                 "                    [--screen WxHxD] [--log FILE] -- COMMAND [ARGS...]\n");
     std::exit(2);
 }
 
@@ -70,6 +65,8 @@ Options parse(int argc, char** argv) {
             o.timeout_s = std::atof(v);
         } else if (a == "--poll-us") {
             o.sample_poll_us = std::atoi(v);
+        } else if (a == "--screen") {
+            o.screen = v;
         } else if (a == "--log") {
             o.log_path = v;
         } else {
@@ -82,137 +79,12 @@ Options parse(int argc, char** argv) {
     if (o.command.empty()) {
         usage();
     }
-    o.command.push_back(nullptr);
     return o;
-}
-
-bool x_error_seen = false;
-
-int note_x_error(Display*, XErrorEvent*) {
-    x_error_seen = true;
-    return 0;
 }
 
 double ms_between(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
-
-// Reads the window's pixels through a shared-memory segment: no pixel crosses the socket,
-// so polling every half millisecond costs the X server little and the watched program less.
-class WindowGrabber {
-public:
-    explicit WindowGrabber(Display* display) : display_(display) {}
-    ~WindowGrabber() { release(); }
-    WindowGrabber(const WindowGrabber&) = delete;
-    WindowGrabber& operator=(const WindowGrabber&) = delete;
-
-    // Grabs the whole window; false while it is not viewable or has no size yet.
-    bool grab(Window window) {
-        XWindowAttributes attributes;
-        if (window != window_) {
-            x_error_seen = false;
-            if (XGetWindowAttributes(display_, window, &attributes) == 0 || x_error_seen ||
-                attributes.map_state != IsViewable) {
-                return false;
-            }
-            if (!make_image(attributes)) {
-                return false;
-            }
-            window_ = window;
-        }
-        x_error_seen = false;
-        const Bool ok = XShmGetImage(display_, window, image_, 0, 0, AllPlanes);
-        XSync(display_, False);
-        if (ok == 0 || x_error_seen) {
-            // The window may have been resized or unmapped: look at it afresh next time.
-            window_ = 0;
-            return false;
-        }
-        return true;
-    }
-
-    // Forgets the window's size, e.g. after the window was reconfigured.
-    void forget() { window_ = 0; }
-
-    std::uint32_t pixel(int x, int y) const {
-        return static_cast<std::uint32_t>(XGetPixel(image_, x, y));
-    }
-    int width() const { return image_->width; }
-    int height() const { return image_->height; }
-
-    // A picture, as opposed to a blank window or bare window decoration: many distinct
-    // colours on a coarse grid.
-    bool shows_picture() const {
-        std::vector<std::uint32_t> samples;
-        for (int gy = 0; gy < 48; ++gy) {
-            for (int gx = 0; gx < 64; ++gx) {
-                samples.push_back(pixel(gx * width() / 64, gy * height() / 48) & 0xFFFFFFu);
-            }
-        }
-        std::sort(samples.begin(), samples.end());
-        return std::unique(samples.begin(), samples.end()) - samples.begin() >= 32;
-    }
-
-    std::uint64_t hash() const {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(image_->data);
-        const std::size_t size = static_cast<std::size_t>(image_->bytes_per_line) *
-                                 static_cast<std::size_t>(image_->height);
-        std::uint64_t h = 1469598103934665603ull;
-        std::size_t i = 0;
-        for (; i + 8 <= size; i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes + i, 8);
-            h = (h ^ word) * 1099511628211ull;
-        }
-        for (; i < size; ++i) {
-            h = (h ^ bytes[i]) * 1099511628211ull;
-        }
-        return h;
-    }
-
-private:
-    bool make_image(const XWindowAttributes& attributes) {
-        release();
-        image_ =
-            XShmCreateImage(display_, attributes.visual, static_cast<unsigned>(attributes.depth),
-                            ZPixmap, nullptr, &shm_, static_cast<unsigned>(attributes.width),
-                            static_cast<unsigned>(attributes.height));
-        if (image_ == nullptr) {
-            return false;
-        }
-        shm_.shmid = shmget(IPC_PRIVATE,
-                            static_cast<std::size_t>(image_->bytes_per_line) *
-                                static_cast<std::size_t>(image_->height),
-                            IPC_CREAT | 0600);
-        if (shm_.shmid < 0) {
-            throw std::runtime_error("cannot create a shared-memory segment for the window image");
-        }
-        shm_.shmaddr = image_->data = static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
-        shm_.readOnly = False;
-        XShmAttach(display_, &shm_);
-        XSync(display_, False);
-        // Marked for removal at once, so that no segment outlives this process.
-        shmctl(shm_.shmid, IPC_RMID, nullptr);
-        return true;
-    }
-
-    void release() {
-        if (image_ != nullptr) {
-            XShmDetach(display_, &shm_);
-            XSync(display_, False);
-            shmdt(shm_.shmaddr);
-            image_->data = nullptr;
-            XDestroyImage(image_);
-            image_ = nullptr;
-        }
-        window_ = 0;
-    }
-
-    Display* display_;
-    XShmSegmentInfo shm_{};
-    XImage* image_ = nullptr;
-    Window window_ = 0;
-};
 
 // User plus system time of every thread of `pid`, in seconds.
 double cpu_seconds(pid_t pid) {
@@ -286,72 +158,41 @@ void end_watched_and_exit(int signal_number) {
     _exit(128 + signal_number);
 }
 
-bool still_running(pid_t pid) {
-    int status = 0;
-    return waitpid(pid, &status, WNOHANG) == 0;
-}
-
-void end_child(pid_t pid) {
-    // The whole process group: some players start helper processes.
-    kill(-pid, SIGTERM);
-    for (int i = 0; i < 200; ++i) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) != 0) {
-            kill(-pid, SIGKILL);
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(-pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-}
-
-pid_t start(const Options& o) {
-    const pid_t pid = fork();
-    if (pid < 0) {
-        throw std::runtime_error("cannot fork");
-    }
-    if (pid == 0) {
-        setpgid(0, 0);
-        const int log = open(o.log_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (log >= 0) {
-            dup2(log, STDOUT_FILENO);
-            dup2(log, STDERR_FILENO);
-            close(log);
-        }
-        execvp(o.command[0], o.command.data());
-        std::fprintf(stderr, "window-probe: cannot start %s\n", o.command[0]);
-        _exit(127);
-    }
-    setpgid(pid, pid);
-    watched_group = pid;
-    return pid;
+// The program's standard error, kept for a look after a failed run.
+void write_log(const Options& o, const window_test::AppProcess& app) {
+    std::ofstream log(o.log_path);
+    log << app.stderr_text();
 }
 
 int run(const Options& o) {
-    const std::unique_ptr<Display, int (*)(Display*)> connection{XOpenDisplay(nullptr),
-                                                                 XCloseDisplay};
-    Display* display = connection.get();
-    if (display == nullptr) {
-        throw std::runtime_error("cannot open the X display (is DISPLAY set?)");
-    }
-    if (XShmQueryExtension(display) == 0) {
-        throw std::runtime_error("the X server has no MIT-SHM extension");
-    }
-    XSetErrorHandler(note_x_error);
-    const Window root = DefaultRootWindow(display);
+    // A bare server of its own: no window manager, so the program's window is a child of the
+    // root, and no other program's drawing competes with it.
+    const window_test::XvfbServer server(o.screen);
+    window_test::XSession x(server.display_name());
+    Display* display = x.display();
+    const Window root = x.root();
     XSelectInput(display, root, SubstructureNotifyMask);
-    XSync(display, False);
-    WindowGrabber grabber(display);
+    x.sync();
+    window_test::WindowGrabber grabber(display);
 
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
         std::signal(signal_number, end_watched_and_exit);
     }
+    window_test::AppProcess::Options options;
+    options.display = server.display_name();
+    options.program = o.command.front();
+    options.arguments.assign(o.command.begin() + 1, o.command.end());
+    options.own_process_group = true;
     const Clock::time_point launched = Clock::now();
-    const pid_t pid = start(o);
+    window_test::AppProcess app(options);
+    watched_group = app.pid();
+    const pid_t pid = app.pid();
+    auto fail = [&](const std::string& what) {
+        app.terminate(std::chrono::seconds(2));
+        write_log(o, app);
+        throw std::runtime_error(o.command.front() + " " + what);
+    };
 
-    // Without a window manager, the program's top-level windows are children of the root.
     Window window = 0;
     Clock::time_point first_picture{};
     const auto give_up = launched + std::chrono::duration<double>(o.timeout_s);
@@ -371,12 +212,11 @@ int run(const Options& o) {
             first_picture = Clock::now();
             break;
         }
-        if (!still_running(pid)) {
-            throw std::runtime_error(std::string(o.command[0]) + " ended before showing a picture");
+        if (app.has_exited()) {
+            fail("ended before showing a picture");
         }
         if (Clock::now() > give_up) {
-            end_child(pid);
-            throw std::runtime_error(std::string(o.command[0]) + " showed no picture in time");
+            fail("showed no picture in time");
         }
         std::this_thread::sleep_for(std::chrono::microseconds(o.start_poll_us));
     }
@@ -408,13 +248,14 @@ int run(const Options& o) {
         std::this_thread::sleep_for(std::chrono::microseconds(o.sample_poll_us));
     }
     const Clock::time_point measure_stop = Clock::now();
-    if (!still_running(pid)) {
-        throw std::runtime_error(std::string(o.command[0]) + " ended during playback");
+    if (app.has_exited()) {
+        fail("ended during playback");
     }
     const double cpu_after = cpu_seconds(pid);
     const double run_after = thread_run_seconds(pid);
     const long peak_kb = peak_resident_kb(pid);
-    end_child(pid);
+    app.terminate(std::chrono::seconds(2));
+    write_log(o, app);
 
     const double measured_s = std::chrono::duration<double>(measure_stop - measure_start).count();
     std::vector<double> periods;
