@@ -29,7 +29,7 @@ void BM_DispatchPointerMove(benchmark::State& state) {
     float y = 0.0f;
     for (auto _ : state) {
         y = y < 380.0f ? y + 1.0f : 0.0f;
-        benchmark::DoNotOptimize(input::dispatch(s, input::PointerMove{250.0f, y}));
+        benchmark::DoNotOptimize(input::dispatch(s, player::PointerMove{250.0f, y}));
     }
 }
 BENCHMARK(BM_DispatchPointerMove)->ArgName("scrub")->Arg(0)->Arg(1);
@@ -39,7 +39,7 @@ void BM_DispatchKey(benchmark::State& state) {
     const char16_t keys[] = {u'+', u'-', u'/', u'*', u' ', u'x'};
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(input::dispatch(s, input::KeyChar{keys[i]}));
+        benchmark::DoNotOptimize(input::dispatch(s, player::KeyChar{keys[i]}));
         i = (i + 1) % std::size(keys);
     }
 }
@@ -56,10 +56,10 @@ public:
         return player::PictureRef{static_cast<std::uint32_t>(holder - 1)};
     }
     void show(player::PictureRef picture) override { benchmark::DoNotOptimize(picture); }
-    void take_pending_events(std::vector<input::Event>& events) override {
+    void take_pending_events(std::vector<player::Event>& events) override {
         for (int i = 0; i < moves_; ++i) {
             y_ = y_ < 380.0f ? y_ + 1.0f : 0.0f;
-            events.emplace_back(input::PointerMove{0.5f, y_});
+            events.emplace_back(player::PointerMove{0.5f, y_});
         }
     }
     player::WaitOutcome wait(std::chrono::nanoseconds) override {
@@ -80,7 +80,7 @@ void BM_FramePass(benchmark::State& state) {
     const int moves = static_cast<int>(state.range(0));
     for (auto _ : state) {
         IdleWindow window(kPasses, moves);
-        player::Player player(window);
+        player::Player player(window, input::dispatch);
         player.on_activate();
         benchmark::DoNotOptimize(player.state());
     }

@@ -21,6 +21,7 @@
 #include "display/form1.h"
 #include "display/frame_decoder.h"
 #include "display/picture_geometry.h"
+#include "input/dispatch.h"
 #include "input/mouse_handler.h"
 #include "player/frame_delay.h"
 #include "player/player.h"
@@ -49,7 +50,7 @@ public:
         const std::lock_guard lock(mutex_);
         log_.push_back({start, end, picture.id});
     }
-    void take_pending_events(std::vector<input::Event>& events) override {
+    void take_pending_events(std::vector<player::Event>& events) override {
         inner_.take_pending_events(events);
     }
     player::WaitOutcome wait(std::chrono::nanoseconds duration) override {
@@ -186,7 +187,7 @@ int main(int argc, char** argv) {
         form.fill_holders(display::decode_frames(display::embedded_frames(), 2));
         form.show_window();
         TimedWindow timed(form);
-        player::Player player(timed);
+        player::Player player(timed, input::dispatch);
         std::thread driver([&] {
             try {
                 drive(timed, server.display_name(), seconds_per_case);

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "common/failure.h"
 #include "display/embedded_frames.h"
 #include "display/form1.h"
 #include "display/frame_decoder.h"
-#include "player/failure.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ display::Form1* shared_form(benchmark::State& state) {
             form = std::make_unique<display::Form1>();
             form->fill_holders(display::decode_frames(display::embedded_frames(), 2));
             form->show_window();
-        } catch (const player::Failure& failure) {
+        } catch (const common::Failure& failure) {
             why_not = failure.what();
             form.reset();
         }
@@ -55,7 +55,7 @@ void BM_ShowFrameAndTakeEvents(benchmark::State& state) {
     if (form == nullptr) {
         return;
     }
-    std::vector<input::Event> events;
+    std::vector<player::Event> events;
     std::uint32_t i = 0;
     for (auto _ : state) {
         form->show(player::PictureRef{i});

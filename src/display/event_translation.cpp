@@ -61,32 +61,16 @@ void for_each_utf16_unit(const char* text, Sink sink) {
 
 }  // namespace
 
-bool EventTranslator::is_end_request(const SDL_Event& event) {
-    switch (event.type) {
-    case SDL_QUIT:
-        return true;
-    case SDL_WINDOWEVENT:
-        return event.window.event == SDL_WINDOWEVENT_CLOSE;
-    case SDL_KEYDOWN:
-        return event.key.keysym.sym == SDLK_ESCAPE;
-    case SDL_MOUSEBUTTONDOWN:
-        return event.button.button == SDL_BUTTON_LEFT && event.button.clicks == 2 &&
-               is_over_picture(event.button.x, event.button.y);
-    default:
-        return false;
-    }
-}
-
 void EventTranslator::add_pointer_move(int client_x, int client_y,
-                                       std::vector<input::Event>& out) const {
+                                       std::vector<player::Event>& out) const {
     if (buttons_pressed_on_picture_ == 0 && !is_over_picture(client_x, client_y)) {
         return;
     }
     const UserPoint p = to_user_scale(client_x, client_y);
-    out.emplace_back(input::PointerMove{p.x, p.y});
+    out.emplace_back(player::PointerMove{p.x, p.y});
 }
 
-void EventTranslator::translate(const SDL_Event& event, std::vector<input::Event>& out) {
+void EventTranslator::translate(const SDL_Event& event, std::vector<player::Event>& out) {
     // SDL queues the motion right after the leave event or not at all (when the position did
     // not change), so the mark lasts for one event only.
     if (event.type != SDL_MOUSEMOTION && event.type != SDL_SYSWMEVENT) {
@@ -94,28 +78,28 @@ void EventTranslator::translate(const SDL_Event& event, std::vector<input::Event
     }
     switch (event.type) {
     case SDL_QUIT:
-        out.emplace_back(input::CloseRequest{});
+        out.emplace_back(player::CloseRequest{});
         return;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-            out.emplace_back(input::CloseRequest{});
+            out.emplace_back(player::CloseRequest{});
         }
         return;
     case SDL_KEYDOWN:
         // ESC produces no text, so it is read from the key itself.
         if (event.key.keysym.sym == SDLK_ESCAPE) {
-            out.emplace_back(input::KeyChar{input::kEscape});
+            out.emplace_back(player::KeyChar{input::kEscape});
         }
         return;
     case SDL_TEXTINPUT:
         for_each_utf16_unit(event.text.text,
-                            [&](char16_t unit) { out.emplace_back(input::KeyChar{unit}); });
+                            [&](char16_t unit) { out.emplace_back(player::KeyChar{unit}); });
         return;
     case SDL_MOUSEBUTTONDOWN:
         if (is_over_picture(event.button.x, event.button.y)) {
             buttons_pressed_on_picture_ |= button_bit(event.button.button);
-            if (is_end_request(event)) {
-                out.emplace_back(input::DoubleClick{});
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.clicks == 2) {
+                out.emplace_back(player::DoubleClick{});
             }
         }
         return;
@@ -123,7 +107,7 @@ void EventTranslator::translate(const SDL_Event& event, std::vector<input::Event
         buttons_pressed_on_picture_ &= ~button_bit(event.button.button);
         if (event.button.button == SDL_BUTTON_LEFT &&
             is_over_picture(event.button.x, event.button.y)) {
-            out.emplace_back(input::Click{});
+            out.emplace_back(player::Click{});
         }
         return;
     case SDL_MOUSEMOTION:

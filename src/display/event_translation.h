@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "input/event.h"
+#include "player/event.h"
 
 namespace display {
 
@@ -19,13 +19,10 @@ public:
     explicit EventTranslator(unsigned long x11_window) : x11_window_(x11_window) {}
 
     // Appends what `event` means to the player, if anything, to `out`.
-    void translate(const SDL_Event& event, std::vector<input::Event>& out);
-
-    // True for the events that end the program: ESC, a double-click on the picture, a close.
-    static bool is_end_request(const SDL_Event& event);
+    void translate(const SDL_Event& event, std::vector<player::Event>& out);
 
 private:
-    void add_pointer_move(int client_x, int client_y, std::vector<input::Event>& out) const;
+    void add_pointer_move(int client_x, int client_y, std::vector<player::Event>& out) const;
 
     unsigned long x11_window_;
     std::uint32_t buttons_pressed_on_picture_ = 0;

@@ -5,10 +5,11 @@
 #include <string>
 #include <thread>
 
+#include "common/failure.h"
 #include "display/picture_geometry.h"
 #include "display/picture_painting.h"
 #include "display/window_icon.h"
-#include "player/failure.h"
+#include "input/end_request.h"
 
 namespace display {
 
@@ -20,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kEndRequestPollInterval{10};
 
 [[noreturn]] void fail(const std::string& what) {
-    throw player::Failure(what + ": " + SDL_GetError());
+    throw common::Failure(what + ": " + SDL_GetError());
 }
 
 }  // namespace
@@ -56,6 +57,7 @@ Form1::Form1() {
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
     translator_ = std::make_unique<EventTranslator>(x11_ ? x11_->window_id() : 0);
+    watch_translator_ = std::make_unique<EventTranslator>(x11_ ? x11_->window_id() : 0);
     SDL_AddEventWatch(&Form1::watch_events, this);
     paint_picture_area(*surface_);
 }
@@ -74,7 +76,7 @@ Form1::~Form1() {
 
 void Form1::fill_holders(std::vector<DecodedFrame> frames) {
     if (frames.size() != holders_.size()) {
-        throw player::Failure("the program carries " + std::to_string(frames.size()) +
+        throw common::Failure("the program carries " + std::to_string(frames.size()) +
                               " frames, not 24");
     }
     decoded_ = std::move(frames);
@@ -111,14 +113,14 @@ void Form1::show_window() {
 player::PictureRef Form1::holder_picture(int holder) {
     if (holder < 1 || holder > player::kFrameCount ||
         !holders_[static_cast<std::size_t>(holder - 1)]) {
-        throw player::Failure("frame holder " + std::to_string(holder) + " has no picture");
+        throw common::Failure("frame holder " + std::to_string(holder) + " has no picture");
     }
     return player::PictureRef{static_cast<std::uint32_t>(holder - 1)};
 }
 
 void Form1::show(player::PictureRef picture) {
     if (picture.id >= holders_.size() || !holders_[picture.id]) {
-        throw player::Failure("picture " + std::to_string(picture.id) + " does not exist");
+        throw common::Failure("picture " + std::to_string(picture.id) + " does not exist");
     }
     on_screen_ = picture.id;
     if (x11_ && x11_->show(picture.id, *holders_[picture.id])) {
@@ -136,8 +138,12 @@ void Form1::show(player::PictureRef picture) {
 
 int SDLCALL Form1::watch_events(void* form, SDL_Event* event) {
     auto* self = static_cast<Form1*>(form);
-    if (EventTranslator::is_end_request(*event)) {
-        self->end_requested_ = true;
+    self->watched_.clear();
+    self->watch_translator_->translate(*event, self->watched_);
+    for (const player::Event& watched : self->watched_) {
+        if (input::is_end_request(watched)) {
+            self->end_requested_ = true;
+        }
     }
     if (event->type == SDL_WINDOWEVENT) {
         switch (event->window.event) {
@@ -200,7 +206,7 @@ void Form1::repaint_if_needed() {
     }
 }
 
-void Form1::take_pending_events(std::vector<input::Event>& events) {
+void Form1::take_pending_events(std::vector<player::Event>& events) {
     SDL_PumpEvents();
     // Only what has arrived by now: events that come in meanwhile wait for the next round.
     std::array<SDL_Event, 64> batch;

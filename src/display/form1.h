@@ -21,7 +21,7 @@ inline constexpr const char* kCaption =
 // its sunken border, and the 24 frame holders. Owns the window system for its lifetime.
 class Form1 final : public player::Window {
 public:
-    // Starts the window system and creates the window, still hidden. Throws player::Failure.
+    // Starts the window system and creates the window, still hidden. Throws common::Failure.
     Form1();
     ~Form1() override;
     Form1(const Form1&) = delete;
@@ -35,7 +35,7 @@ public:
 
     player::PictureRef holder_picture(int holder) override;
     void show(player::PictureRef picture) override;
-    void take_pending_events(std::vector<input::Event>& events) override;
+    void take_pending_events(std::vector<player::Event>& events) override;
     player::WaitOutcome wait(std::chrono::nanoseconds duration) override;
 
 private:
@@ -59,6 +59,10 @@ private:
     std::vector<DecodedFrame> decoded_;
     std::array<SurfacePtr, player::kFrameCount> holders_;
     std::unique_ptr<EventTranslator> translator_;
+    // A second translator fed every event as it is queued, so the watch sees the same stream
+    // in the player's words and asks the end rule about it.
+    std::unique_ptr<EventTranslator> watch_translator_;
+    std::vector<player::Event> watched_;
     bool end_requested_ = false;
     bool exposed_ = false;
     bool resized_ = false;

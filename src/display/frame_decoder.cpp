@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "common/failure.h"
 #include "display/picture_geometry.h"
-#include "player/failure.h"
 
 namespace display {
 
@@ -23,7 +23,7 @@ struct TjDeleter {
 using TjHandle = std::unique_ptr<void, TjDeleter>;
 
 [[noreturn]] void fail(int index, const std::string& reason) {
-    throw player::Failure("frame " + std::to_string(index) + " does not decode: " + reason);
+    throw common::Failure("frame " + std::to_string(index) + " does not decode: " + reason);
 }
 
 // 0x00RRGGBB words in memory are B, G, R, X bytes on little-endian machines and X, R, G, B on

@@ -11,7 +11,7 @@ struct DecodedFrame {
     std::vector<std::uint32_t> pixels;
 };
 
-// Decodes frame `index` (0..23) from its JPEG bytes; throws player::Failure naming the
+// Decodes frame `index` (0..23) from its JPEG bytes; throws common::Failure naming the
 // frame when the bytes do not decode or the picture is not 512 x 384.
 DecodedFrame decode_frame(int index, std::span<const unsigned char> jpeg);
 

@@ -6,10 +6,11 @@
 #include <exception>
 #include <future>
 
+#include "common/failure.h"
 #include "display/embedded_frames.h"
 #include "display/form1.h"
 #include "display/frame_decoder.h"
-#include "player/failure.h"
+#include "input/dispatch.h"
 #include "player/player.h"
 
 int main(int /*argc*/, char* /*argv*/[]) {
@@ -23,7 +24,7 @@ int main(int /*argc*/, char* /*argv*/[]) {
         form.show_window();
         // The window system does not always activate a new window, so its first showing counts
         // as its first activation.
-        player::Player player(form);
+        player::Player player(form, input::dispatch);
         player.on_activate();
         return 0;
     } catch (const std::exception& failure) {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/failure.h"
 #include "display/picture_geometry.h"
-#include "player/failure.h"
 
 namespace display {
 
@@ -27,7 +27,7 @@ void fill(SDL_Surface& surface, SDL_Rect rect, Rgb colour) {
     // SDL clips the rectangle to the surface.
     if (SDL_FillRect(&surface, &rect, SDL_MapRGB(surface.format, colour.r, colour.g, colour.b)) !=
         0) {
-        throw player::Failure(std::string("cannot draw the picture area: ") + SDL_GetError());
+        throw common::Failure(std::string("cannot draw the picture area: ") + SDL_GetError());
     }
 }
 
@@ -51,7 +51,7 @@ SDL_Rect frame_rect(int width, int height) {
 
 void paint_frame(SDL_Surface& surface, const SDL_Surface& frame) {
     if (frame.format->format != surface.format->format) {
-        throw player::Failure(std::string("a frame is in pixel format ") +
+        throw common::Failure(std::string("a frame is in pixel format ") +
                               SDL_GetPixelFormatName(frame.format->format) + ", the window in " +
                               SDL_GetPixelFormatName(surface.format->format));
     }

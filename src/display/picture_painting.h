@@ -8,11 +8,11 @@ namespace display {
 
 // Paints the fixed 512 x 384 layout at the top-left of `surface`, whatever its size: the
 // client background everywhere, then the picture area's sunken border over it. Parts of the
-// layout beyond the surface are left out. Throws player::Failure when SDL cannot draw.
+// layout beyond the surface are left out. Throws common::Failure when SDL cannot draw.
 void paint_picture_area(SDL_Surface& surface);
 
 // Copies the visible part of `frame` (512 x 384, in the pixel format of `surface`) into the
-// picture's inner area, clipped to the surface. Throws player::Failure for another format.
+// picture's inner area, clipped to the surface. Throws common::Failure for another format.
 void paint_frame(SDL_Surface& surface, const SDL_Surface& frame);
 
 // The rectangle of a `width` x `height` client that the visible part of a frame covers; empty

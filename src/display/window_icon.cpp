@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "player/failure.h"
+#include "common/failure.h"
 
 namespace display {
 
@@ -14,12 +14,12 @@ IconPtr load_window_icon() {
     const auto bytes = embedded_icon().front();
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (stream == nullptr) {
-        throw player::Failure(std::string("cannot read the window icon: ") + SDL_GetError());
+        throw common::Failure(std::string("cannot read the window icon: ") + SDL_GetError());
     }
     // Closes the stream whatever the outcome.
     IconPtr icon{SDL_LoadBMP_RW(stream, 1)};
     if (!icon) {
-        throw player::Failure(std::string("the window icon does not load: ") + SDL_GetError());
+        throw common::Failure(std::string("the window icon does not load: ") + SDL_GetError());
     }
     return icon;
 }

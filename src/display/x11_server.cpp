@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "common/failure.h"
 #include "display/picture_geometry.h"
-#include "player/failure.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xutil.h>
@@ -87,7 +87,7 @@ bool X11Server::show(std::uint32_t index, const SDL_Surface& frame) {
             display, static_cast<Visual*>(visual_), static_cast<unsigned>(depth_), ZPixmap, 0,
             static_cast<char*>(frame.pixels), kFrameWidth, kFrameHeight, 32, frame.pitch);
         if (image == nullptr) {
-            throw player::Failure("cannot hand frame " + std::to_string(index) +
+            throw common::Failure("cannot hand frame " + std::to_string(index) +
                                   " to the X server");
         }
         image->byte_order = SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst;

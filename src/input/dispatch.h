@@ -1,12 +1,12 @@
 #pragma once
 
-#include "input/event.h"
+#include "player/event.h"
 #include "player/player_state.h"
 
 namespace input {
 
-// Hands one event to its handler. Handlers only change the player state; ending the
-// program is their result, acted on by the caller.
-Outcome dispatch(player::PlayerState& state, const Event& event);
+// Hands one event to its handler. Handlers only change the player state; whether the program
+// ends is the end rule's answer, acted on by the caller. Matches player::EventHandler.
+player::Outcome dispatch(player::PlayerState& state, const player::Event& event);
 
 }  // namespace input

@@ -4,16 +4,12 @@
 
 namespace input {
 
-Outcome on_key(player::PlayerState& state, char16_t code) {
-    if (code == kEscape) {
-        return Outcome::End;
-    }
+void on_key(player::PlayerState& state, char16_t code) {
     for (const KeyBinding& binding : kKeyBindings) {
         if (code == binding.character) {
             state.n = binding.command;
         }
     }
-    return Outcome::Continue;
 }
 
 }  // namespace input

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "input/event.h"
 #include "player/player_state.h"
 
 namespace input {
 
-// ESC ends the program; a bound character leaves its command in n; any other changes nothing.
-Outcome on_key(player::PlayerState& state, char16_t code);
+// A bound character leaves its command in n; any other changes nothing. ESC never reaches it:
+// the end rule acts on ESC first.
+void on_key(player::PlayerState& state, char16_t code);
 
 }  // namespace input

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "player/failure.h"
+#include "common/failure.h"
 
 namespace input {
 
@@ -15,7 +15,7 @@ namespace {
 float pace_product(float x, float y) {
     const double exact = static_cast<double>(x) * 20.0 * static_cast<double>(y);
     if (!std::isfinite(exact) || std::fabs(exact) > std::numeric_limits<float>::max()) {
-        throw player::Failure("the pace " + std::to_string(x) + " * 20 * " + std::to_string(y) +
+        throw common::Failure("the pace " + std::to_string(x) + " * 20 * " + std::to_string(y) +
                               " is not a finite number");
     }
     return static_cast<float>(exact);
@@ -45,10 +45,6 @@ void on_click(player::PlayerState& state) {
         state.mm = state.mm1;
         state.m = state.m1;
     }
-}
-
-Outcome on_double_click(player::PlayerState&) {
-    return Outcome::End;
 }
 
 }  // namespace input

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "input/event.h"
 #include "player/player_state.h"
 
 namespace input {
@@ -10,13 +9,10 @@ inline constexpr double kScrubCounts = 20000;
 
 // Scrub mode off: the pointer position sets the pace, k = X * 20 * Y.
 // Scrub mode on: leaves a step forward (moved down or level) or back (moved up) in n.
-// Throws player::Failure when the pace is not a finite number.
+// Throws common::Failure when the pace is not a finite number.
 void on_pointer_move(player::PlayerState& state, float x, float y);
 
 // Toggles scrub mode; switching it on saves the motion (n, m, mm), switching it off puts it back.
 void on_click(player::PlayerState& state);
-
-// A double-click ends the program.
-Outcome on_double_click(player::PlayerState& state);
 
 }  // namespace input

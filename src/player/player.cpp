@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "input/dispatch.h"
-#include "player/failure.h"
+#include "common/failure.h"
 #include "player/frame_delay.h"
 #include "player/stepping_rules.h"
 
@@ -40,7 +39,8 @@ void Player::frame_loop() {
     for (;;) {
         apply_stepping_rules(state_);
         if (state_.l < 0 || state_.l >= kFrameCount) {
-            throw Failure("frame index " + std::to_string(state_.l) + " is outside 0 to 23");
+            throw common::Failure("frame index " + std::to_string(state_.l) +
+                                  " is outside 0 to 23");
         }
         window_.show(frames_[static_cast<std::size_t>(state_.l)]);
         if (!frame_delay()) {
@@ -60,8 +60,8 @@ bool Player::frame_delay() {
 bool Player::process_events() {
     events_.clear();
     window_.take_pending_events(events_);
-    for (const input::Event& event : events_) {
-        if (input::dispatch(state_, event) == input::Outcome::End) {
+    for (const Event& event : events_) {
+        if (handle_event_(state_, event) == Outcome::End) {
             return false;
         }
     }

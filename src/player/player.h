@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <utility>
 #include <vector>
 
-#include "input/event.h"
+#include "player/event.h"
 #include "player/player_state.h"
 #include "player/window.h"
 
@@ -12,11 +14,16 @@ namespace player {
 // Wait per pass, in counts, from start-up until the pointer first moves.
 inline constexpr double kStartUpCounts = 1000000;
 
+// Hands one event to the input handlers: they change the state, and the result says whether
+// the program ends. The program's entry supplies the real handlers.
+using EventHandler = std::function<Outcome(PlayerState&, const Event&)>;
+
 // The animation: takes the frames from their holders, then shows one frame per pass,
-// waits, and lets the input handlers run once, until one of them ends the program.
+// waits, and lets the event handler run once per pending event, until it ends the program.
 class Player {
 public:
-    explicit Player(Window& window) : window_(window) {}
+    Player(Window& window, EventHandler handle_event)
+        : window_(window), handle_event_(std::move(handle_event)) {}
 
     // Called each time the window becomes active. The first call runs start-up and the
     // frame loop and returns only when the program is to end; later calls do nothing.
@@ -35,9 +42,10 @@ private:
     bool process_events();
 
     Window& window_;
+    EventHandler handle_event_;
     PlayerState state_;
     std::array<PictureRef, kFrameCount> frames_{};
-    std::vector<input::Event> events_;
+    std::vector<Event> events_;
     bool activated_ = false;
 };
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "input/event.h"
+#include "player/event.h"
 
 namespace player {
 
@@ -30,7 +30,7 @@ public:
     virtual void show(PictureRef picture) = 0;
 
     // Takes every event that arrived since the last call, oldest first.
-    virtual void take_pending_events(std::vector<input::Event>& events) = 0;
+    virtual void take_pending_events(std::vector<Event>& events) = 0;
 
     // Lets `duration` pass without handling any event; returns early, within 50 ms, only
     // when an end request (ESC, double-click, close) arrives in the meantime.

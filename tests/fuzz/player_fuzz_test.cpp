@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "common/failure.h"
 #include "input/dispatch.h"
-#include "player/failure.h"
 #include "player/frame_delay.h"
 #include "player/player.h"
 #include "player/stepping_rules.h"
@@ -137,7 +137,7 @@ private:
         const int kind = pick(0, 99);
         if (kind < 45) {
             const char16_t code = character();
-            const input::Outcome outcome = input::dispatch(s, input::KeyChar{code});
+            const player::Outcome outcome = input::dispatch(s, player::KeyChar{code});
             int command = 0;
             bool bound = true;
             switch (code) {
@@ -158,23 +158,23 @@ private:
                 bound = false;
             }
             if (code == 27) {
-                EXPECT_EQ(outcome, input::Outcome::End) << "ESC";
+                EXPECT_EQ(outcome, player::Outcome::End) << "ESC";
                 EXPECT_TRUE(same(s, before)) << "ESC changed the player";
             } else if (bound) {
                 PlayerState expected = before;
                 expected.n = command;
-                EXPECT_EQ(outcome, input::Outcome::Continue);
+                EXPECT_EQ(outcome, player::Outcome::Continue);
                 EXPECT_TRUE(same(s, expected)) << "key " << static_cast<int>(code) << ": "
                                                << describe(before) << " -> " << describe(s);
             } else {
-                EXPECT_EQ(outcome, input::Outcome::Continue);
+                EXPECT_EQ(outcome, player::Outcome::Continue);
                 EXPECT_TRUE(same(s, before))
                     << "key " << static_cast<int>(code) << " changed the player";
             }
         } else if (kind < 85) {
             const float x = coordinate(512.0f);
             const float y = coordinate(384.0f);
-            EXPECT_EQ(input::dispatch(s, input::PointerMove{x, y}), input::Outcome::Continue);
+            EXPECT_EQ(input::dispatch(s, player::PointerMove{x, y}), player::Outcome::Continue);
             PlayerState expected = before;
             if (before.nm == 0) {
                 // The pace: X * 20 * Y in single precision; nothing else changes.
@@ -202,13 +202,13 @@ private:
             const auto [x, y] =
                 bad[static_cast<std::size_t>(pick(0, static_cast<int>(bad.size()) - 1))];
             if (s.nm == 0) {
-                EXPECT_THROW(input::dispatch(s, input::PointerMove{x, y}), player::Failure)
+                EXPECT_THROW(input::dispatch(s, player::PointerMove{x, y}), common::Failure)
                     << x << ", " << y;
                 ++failures_thrown;
                 EXPECT_TRUE(same(s, before)) << "a failed move changed the player";
             }
         } else if (kind < 96) {
-            EXPECT_EQ(input::dispatch(s, input::Click{}), input::Outcome::Continue);
+            EXPECT_EQ(input::dispatch(s, player::Click{}), player::Outcome::Continue);
             PlayerState expected = before;
             expected.nm = 1 - before.nm;
             if (before.nm == 0) {  // on: the motion is put aside
@@ -224,9 +224,10 @@ private:
                 << "click: " << describe(before) << " -> " << describe(s);
         } else {
             const bool double_click = kind < 98;
-            const input::Outcome outcome = double_click ? input::dispatch(s, input::DoubleClick{})
-                                                        : input::dispatch(s, input::CloseRequest{});
-            EXPECT_EQ(outcome, input::Outcome::End);
+            const player::Outcome outcome = double_click
+                                                ? input::dispatch(s, player::DoubleClick{})
+                                                : input::dispatch(s, player::CloseRequest{});
+            EXPECT_EQ(outcome, player::Outcome::End);
             EXPECT_TRUE(same(s, before)) << "an end request changed the player";
         }
     }
@@ -281,9 +282,9 @@ public:
             EXPECT_FALSE(s.m == 1 && s.mm == 1) << describe(s);
         }
     }
-    void take_pending_events(std::vector<input::Event>& events) override {
+    void take_pending_events(std::vector<player::Event>& events) override {
         if (--rounds_left_ <= 0) {
-            events.emplace_back(input::CloseRequest{});
+            events.emplace_back(player::CloseRequest{});
             return;
         }
         const int count = std::uniform_int_distribution<int>(0, 4)(random_);
@@ -292,7 +293,7 @@ public:
             case 0: {
                 static constexpr std::array<char16_t, 7> kKeys{u'+', u'-', u'/', u'*',
                                                                u' ', u'a', u'0'};
-                events.emplace_back(input::KeyChar{
+                events.emplace_back(player::KeyChar{
                     kKeys[std::uniform_int_distribution<std::size_t>(0, 6)(random_)]});
                 break;
             }
@@ -302,12 +303,12 @@ public:
                 std::uniform_real_distribution<float> coordinate(-1e15f, 1e15f);
                 std::uniform_real_distribution<float> near(-50.0f, 600.0f);
                 const bool far = std::bernoulli_distribution(0.2)(random_);
-                events.emplace_back(input::PointerMove{far ? coordinate(random_) : near(random_),
-                                                       far ? coordinate(random_) : near(random_)});
+                events.emplace_back(player::PointerMove{far ? coordinate(random_) : near(random_),
+                                                        far ? coordinate(random_) : near(random_)});
                 break;
             }
             default:
-                events.emplace_back(input::Click{});
+                events.emplace_back(player::Click{});
             }
         }
     }
@@ -328,7 +329,7 @@ TEST(PlayerFuzz, TheFrameLoopShowsOnlyFramesAndWaitsItCanExplain) {
     const std::uint64_t seed = 77;
     SCOPED_TRACE("seed " + std::to_string(seed));
     RandomWindow window(seed, 300'000);
-    player::Player player(window);
+    player::Player player(window, input::dispatch);
     window.player = &player;
     player.on_activate();
     EXPECT_GT(window.shown, 299'000);

@@ -1,32 +1,52 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <vector>
 
-#include "input/event.h"
+#include "player/event.h"
 #include "player/window.h"
 
 namespace testing_support {
 
+// Thrown when the loop runs past what its script allows. Not a std::exception, so no handler
+// in the program under test can take it for one of its own failures.
+struct ScriptOverrun {};
+
 // A window that feeds scripted events and records what the player did with it. Event rounds
 // are counted from 0: rounds 0..22 follow the 23 frame copies of start-up, round 23 + p
 // follows the wait of the loop's pass p (p from 0).
+//
+// It fails instead of hanging: from its close round on it asks to close on every round, and
+// a loop that goes on more than a few rounds past the end of its script fails the test and is
+// stopped by a ScriptOverrun.
 class FakeWindow final : public player::Window {
 public:
     static constexpr int kLoadingRounds = 23;
+    // Rounds a loop may run past the last scripted one before the test fails.
+    static constexpr int kRoundsPastScript = 4;
     static int during_loading(int copy) { return copy; }
     static int after_pass(int pass) { return kLoadingRounds + pass; }
 
     // Events handed out at event round `round`.
-    void at(int round, std::vector<input::Event> events) {
+    void at(int round, std::vector<player::Event> events) {
         auto& slot = script_[round];
         slot.insert(slot.end(), events.begin(), events.end());
+        last_scripted_round_ = std::max(last_scripted_round_, round);
     }
-    // Ends the program with a close request at event round `round`.
-    void close_at(int round) { at(round, {input::CloseRequest{}}); }
+    // Ends the program with a close request at event round `round`, and at every round after.
+    void close_at(int round) {
+        close_round_ = round;
+        last_scripted_round_ = std::max(last_scripted_round_, round);
+    }
     // Answers the wait that precedes event round `round` with an end request.
-    void end_request_during_wait_before(int round) { end_during_wait_ = round; }
+    void end_request_during_wait_before(int round) {
+        end_during_wait_ = round;
+        last_scripted_round_ = std::max(last_scripted_round_, round);
+    }
 
     player::PictureRef holder_picture(int holder) override {
         ++holders_read;
@@ -35,14 +55,24 @@ public:
     void show(player::PictureRef picture) override {
         shown.push_back(static_cast<int>(picture.id));
         shown_at_round.push_back(rounds);
+        if (rounds >= kLoadingRounds) {
+            // Pass p is followed by event round 23 + p.
+            check_budget("showed a frame", after_pass(passes_));
+            ++passes_;
+        }
     }
-    void take_pending_events(std::vector<input::Event>& events) override {
+    void take_pending_events(std::vector<player::Event>& events) override {
+        check_budget("took events", rounds);
         if (auto it = script_.find(rounds); it != script_.end()) {
             events.insert(events.end(), it->second.begin(), it->second.end());
+        }
+        if (close_round_ >= 0 && rounds >= close_round_) {
+            events.emplace_back(player::CloseRequest{});
         }
         ++rounds;
     }
     player::WaitOutcome wait(std::chrono::nanoseconds duration) override {
+        check_budget("waited", rounds);
         waits.push_back(duration);
         return rounds == end_during_wait_ ? player::WaitOutcome::EndRequested
                                           : player::WaitOutcome::Elapsed;
@@ -66,8 +96,21 @@ public:
     int holders_read = 0;
 
 private:
-    std::map<int, std::vector<input::Event>> script_;
+    void check_budget(const char* what, int round) const {
+        const int last_allowed = last_scripted_round_ + kRoundsPastScript;
+        if (round > last_allowed) {
+            ADD_FAILURE() << "the loop " << what << " at round " << round
+                          << ", more passes than its script allows (it ends by round "
+                          << last_scripted_round_ << "): an end request was ignored";
+            throw ScriptOverrun{};
+        }
+    }
+
+    std::map<int, std::vector<player::Event>> script_;
+    int close_round_ = -1;
     int end_during_wait_ = -1;
+    int last_scripted_round_ = 0;
+    int passes_ = 0;
 };
 
 }  // namespace testing_support

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "display/event_translation.h"
+#include "input/end_request.h"
 
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -66,16 +68,23 @@ SDL_Event window_event(Uint8 which) {
     return e;
 }
 
-std::vector<input::Event> translate(EventTranslator& translator, const SDL_Event& event) {
-    std::vector<input::Event> out;
+std::vector<player::Event> translate(EventTranslator& translator, const SDL_Event& event) {
+    std::vector<player::Event> out;
     translator.translate(event, out);
     return out;
 }
 
-std::vector<char16_t> characters(const std::vector<input::Event>& events) {
+// What the window's watch makes of an event during a wait: its translation, put to the end rule.
+bool ends_the_program(const SDL_Event& event) {
+    EventTranslator translator(kWindow);
+    const auto out = translate(translator, event);
+    return std::any_of(out.begin(), out.end(), input::is_end_request);
+}
+
+std::vector<char16_t> characters(const std::vector<player::Event>& events) {
     std::vector<char16_t> codes;
     for (const auto& e : events) {
-        codes.push_back(std::get<input::KeyChar>(e).code);
+        codes.push_back(std::get<player::KeyChar>(e).code);
     }
     return codes;
 }
@@ -84,8 +93,8 @@ TEST(EventTranslation, PointerMotionReachesThePictureOnlyOverItsInnerArea) {
     EventTranslator translator(kWindow);
     auto moved = translate(translator, sdl_motion(2, 2));
     ASSERT_EQ(moved.size(), 1u);
-    EXPECT_EQ(std::get<input::PointerMove>(moved[0]).x, 0.0f);
-    EXPECT_EQ(std::get<input::PointerMove>(moved[0]).y, 0.0f);
+    EXPECT_EQ(std::get<player::PointerMove>(moved[0]).x, 0.0f);
+    EXPECT_EQ(std::get<player::PointerMove>(moved[0]).y, 0.0f);
     for (auto [x, y] :
          {std::pair{1, 100}, std::pair{510, 100}, std::pair{100, 0}, std::pair{-5, 40}}) {
         EXPECT_TRUE(translate(translator, sdl_motion(x, y)).empty()) << x << ", " << y;
@@ -97,8 +106,8 @@ TEST(EventTranslation, AButtonHeldFromThePictureReportsMotionAnywhere) {
     translate(translator, button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 100, 100));
     const auto far_away = translate(translator, sdl_motion(-300, 2000));
     ASSERT_EQ(far_away.size(), 1u);
-    EXPECT_LT(std::get<input::PointerMove>(far_away[0]).x, 0.0f);
-    EXPECT_GT(std::get<input::PointerMove>(far_away[0]).y, 1000.0f);
+    EXPECT_LT(std::get<player::PointerMove>(far_away[0]).x, 0.0f);
+    EXPECT_GT(std::get<player::PointerMove>(far_away[0]).y, 1000.0f);
     translate(translator, button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, -300, 2000));
     EXPECT_TRUE(translate(translator, sdl_motion(-300, 2000)).empty()) << "released";
 
@@ -165,12 +174,12 @@ TEST(EventTranslation, ClicksAndDoubleClicksCountOnlyWithButtonOneOverThePicture
     for (const auto& c : cases) {
         EventTranslator translator(kWindow);
         const auto out = translate(translator, c.event);
-        const bool click = out.size() == 1 && std::holds_alternative<input::Click>(out[0]);
+        const bool click = out.size() == 1 && std::holds_alternative<player::Click>(out[0]);
         const bool double_click =
-            out.size() == 1 && std::holds_alternative<input::DoubleClick>(out[0]);
+            out.size() == 1 && std::holds_alternative<player::DoubleClick>(out[0]);
         EXPECT_EQ(click, c.click) << c.event.button.x << " button " << int(c.event.button.button);
         EXPECT_EQ(double_click, c.double_click) << c.event.button.x;
-        EXPECT_EQ(EventTranslator::is_end_request(c.event), c.double_click);
+        EXPECT_EQ(ends_the_program(c.event), c.double_click);
     }
 }
 
@@ -187,12 +196,12 @@ TEST(EventTranslation, CloseRequestsEndTheProgram) {
     for (const SDL_Event& e : {quit, close}) {
         const auto out = translate(translator, e);
         ASSERT_EQ(out.size(), 1u);
-        EXPECT_TRUE(std::holds_alternative<input::CloseRequest>(out[0]));
-        EXPECT_TRUE(EventTranslator::is_end_request(e));
+        EXPECT_TRUE(std::holds_alternative<player::CloseRequest>(out[0]));
+        EXPECT_TRUE(ends_the_program(e));
     }
     EXPECT_TRUE(translate(translator, focus).empty());
-    EXPECT_FALSE(EventTranslator::is_end_request(focus));
-    EXPECT_TRUE(EventTranslator::is_end_request(key(SDLK_ESCAPE)));
+    EXPECT_FALSE(ends_the_program(focus));
+    EXPECT_TRUE(ends_the_program(key(SDLK_ESCAPE)));
 }
 
 }  // namespace

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "common/failure.h"
 #include "display/embedded_frames.h"
-#include "player/failure.h"
 
 namespace {
 
 std::string failure_of(int index, std::span<const unsigned char> bytes) {
     try {
         display::decode_frame(index, bytes);
-    } catch (const player::Failure& failure) {
+    } catch (const common::Failure& failure) {
         return failure.what();
     }
     return "";
@@ -76,7 +76,7 @@ TEST(FrameDecoder, ReportsTheLowestBadFrameOfASet) {
     try {
         display::decode_frames(files, 2);
         FAIL() << "a damaged set decoded";
-    } catch (const player::Failure& failure) {
+    } catch (const common::Failure& failure) {
         EXPECT_EQ(std::string(failure.what()).rfind("frame 5 does not decode", 0), 0u)
             << failure.what();
     }

@@ -6,7 +6,6 @@
 
 namespace {
 
-using input::Outcome;
 using player::PlayerState;
 
 TEST(KeyHandler, EachCommandCharacterLeavesItsCommand) {
@@ -19,7 +18,7 @@ TEST(KeyHandler, EachCommandCharacterLeavesItsCommand) {
         s.n = 1;
         s.l = 7;
         s.k = 42;
-        EXPECT_EQ(input::on_key(s, c.key), Outcome::Continue);
+        input::on_key(s, c.key);
         EXPECT_EQ(s.n, c.command) << static_cast<int>(c.key);
         EXPECT_EQ(s.l, 7);
         EXPECT_EQ(s.k, 42);
@@ -35,22 +34,15 @@ TEST(KeyHandler, LastKeyBeforeAPassWins) {
 }
 
 TEST(KeyHandler, OtherCharactersChangeNothing) {
-    for (char16_t key :
-         {u'a', u'=', u'_', u'0', u'\r', u'\x7f', u'\xd7', u'\xf7', u'\xd800', u'\xffff'}) {
+    for (char16_t key : {input::kEscape, u'a', u'=', u'_', u'0', u'\r', u'\x7f', u'\xd7', u'\xf7',
+                         u'\xd800', u'\xffff'}) {
         PlayerState s;
         s.n = 1;
         s.m = 1;
-        EXPECT_EQ(input::on_key(s, key), Outcome::Continue);
+        input::on_key(s, key);
         EXPECT_EQ(s.n, 1) << static_cast<int>(key);
         EXPECT_EQ(s.m, 1);
     }
-}
-
-TEST(KeyHandler, EscapeEndsWithoutTouchingTheState) {
-    PlayerState s;
-    s.n = 3;
-    EXPECT_EQ(input::on_key(s, input::kEscape), Outcome::End);
-    EXPECT_EQ(s.n, 3);
 }
 
 }  // namespace

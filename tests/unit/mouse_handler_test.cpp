@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "player/failure.h"
+#include "common/failure.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ TEST(PointerPace, ANonFinitePaceIsAFailure) {
          {std::pair{huge, 2.0f}, std::pair{std::numeric_limits<float>::quiet_NaN(), 1.0f},
           std::pair{std::numeric_limits<float>::infinity(), 0.0f}}) {
         PlayerState s;
-        EXPECT_THROW(input::on_pointer_move(s, x, y), player::Failure) << x << ", " << y;
+        EXPECT_THROW(input::on_pointer_move(s, x, y), common::Failure) << x << ", " << y;
     }
 }
 
@@ -109,11 +109,6 @@ TEST(Scrubbing, APendingCommandIsSavedAndRestoredToo) {
     s.n = 0;
     input::on_click(s);
     EXPECT_EQ(s.n, -1);
-}
-
-TEST(DoubleClick, EndsTheProgram) {
-    PlayerState s;
-    EXPECT_EQ(input::on_double_click(s), input::Outcome::End);
 }
 
 }  // namespace

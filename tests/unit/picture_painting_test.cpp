@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "player/failure.h"
+#include "common/failure.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ TEST(PicturePainting, OtherWindowSizesKeepTheLayoutAtTheTopLeft) {
 
 TEST(PicturePainting, AFrameInAnotherPixelFormatIsRefused) {
     SurfacePtr surface = make_surface(512, 384, SDL_PIXELFORMAT_RGB565);
-    EXPECT_THROW(display::paint_frame(*surface, *numbered_frame()), player::Failure);
+    EXPECT_THROW(display::paint_frame(*surface, *numbered_frame()), common::Failure);
 }
 
 // A repaint puts on screen only what lies around the frame, so that the picture never shows the

@@ -5,14 +5,15 @@
 #include <limits>
 #include <vector>
 
-#include "player/failure.h"
+#include "common/failure.h"
+#include "input/dispatch.h"
 #include "support/fake_window.h"
 
 namespace {
 
-using input::Click;
-using input::KeyChar;
-using input::PointerMove;
+using player::Click;
+using player::KeyChar;
+using player::PointerMove;
 using std::chrono::nanoseconds;
 using testing_support::FakeWindow;
 
@@ -20,7 +21,7 @@ constexpr nanoseconds kStartUpWait{1000001 * 100};
 constexpr nanoseconds kScrubWait{20001 * 100};
 
 std::vector<int> run(FakeWindow& window) {
-    player::Player player(window);
+    player::Player player(window, input::dispatch);
     player.on_activate();
     return window.shown_by_passes();
 }
@@ -53,8 +54,8 @@ TEST(FrameLoop, StartUpOverwritesTheCommandAndPaceSetWhileLoading) {
 TEST(FrameLoop, InputWhileLoadingKeepsScrubModeAndWhatAClickSaved) {
     struct Case {
         const char* what;
-        std::vector<input::Event> loading;      // handled during the frame copies, in order
-        std::vector<input::Event> after_pass1;  // handled after the loop's second pass
+        std::vector<player::Event> loading;      // handled during the frame copies, in order
+        std::vector<player::Event> after_pass1;  // handled after the loop's second pass
         std::vector<int> passes;
     };
     const Case cases[] = {
@@ -127,19 +128,19 @@ TEST(FrameLoop, EndRequestsEndAtOnceAndLaterEventsAreNotHandled) {
     struct Case {
         const char* what;
         int round;
-        input::Event ending;
+        player::Event ending;
         std::size_t passes;
     };
     const Case cases[] = {
         {"ESC while loading", FakeWindow::during_loading(2), KeyChar{27}, 0},
-        {"close while loading", FakeWindow::during_loading(22), input::CloseRequest{}, 0},
-        {"double-click while running", FakeWindow::after_pass(4), input::DoubleClick{}, 5},
+        {"close while loading", FakeWindow::during_loading(22), player::CloseRequest{}, 0},
+        {"double-click while running", FakeWindow::after_pass(4), player::DoubleClick{}, 5},
         {"ESC while running", FakeWindow::after_pass(0), KeyChar{27}, 1},
     };
     for (const Case& c : cases) {
         FakeWindow window;
         window.at(c.round, {c.ending, KeyChar{u'-'}});
-        player::Player player(window);
+        player::Player player(window, input::dispatch);
         player.on_activate();
         EXPECT_EQ(window.shown_by_passes().size(), c.passes) << c.what;
         EXPECT_EQ(window.rounds, c.round + 1) << c.what;
@@ -151,7 +152,7 @@ TEST(FrameLoop, AnEndRequestDuringALongWaitEndsWithoutHandlingAnythingElse) {
     FakeWindow window;
     window.at(FakeWindow::after_pass(0), {PointerMove{30000.0f, 16000.0f}});
     window.end_request_during_wait_before(FakeWindow::after_pass(1));
-    player::Player player(window);
+    player::Player player(window, input::dispatch);
     player.on_activate();
     ASSERT_EQ(window.waits.size(), 2u);
     EXPECT_EQ(window.waits[1], nanoseconds{(9600000000LL + 1) * 100});
@@ -161,14 +162,14 @@ TEST(FrameLoop, AnEndRequestDuringALongWaitEndsWithoutHandlingAnythingElse) {
 TEST(FrameLoop, ANonFinitePaceEndsTheProgramWithAFailure) {
     FakeWindow window;
     window.at(FakeWindow::after_pass(0), {PointerMove{std::numeric_limits<float>::max(), 10.0f}});
-    player::Player player(window);
-    EXPECT_THROW(player.on_activate(), player::Failure);
+    player::Player player(window, input::dispatch);
+    EXPECT_THROW(player.on_activate(), common::Failure);
 }
 
 TEST(FrameLoop, OnlyTheFirstActivationStartsTheCycle) {
     FakeWindow window;
     window.close_at(FakeWindow::after_pass(1));
-    player::Player player(window);
+    player::Player player(window, input::dispatch);
     player.on_activate();
     const std::size_t shown = window.shown.size();
     player.on_activate();

@@ -2,7 +2,9 @@
 
 #include <variant>
 
-namespace input {
+namespace player {
+
+// The events the window hands the frame loop, in the loop's own words.
 
 // A character typed into the window (UTF-16 code unit; 27 is ESC).
 struct KeyChar {
@@ -30,4 +32,4 @@ using Event = std::variant<KeyChar, PointerMove, Click, DoubleClick, CloseReques
 // What the program does after an event has been handled.
 enum class Outcome { Continue, End };
 
-}  // namespace input
+}  // namespace player

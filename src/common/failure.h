@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace player {
+namespace common {
 
 // A fault the program cannot recover from. The program ends with the message and status 1.
 class Failure : public std::runtime_error {
@@ -11,4 +11,4 @@ public:
     explicit Failure(const std::string& what_failed) : std::runtime_error(what_failed) {}
 };
 
-}  // namespace player
+}  // namespace common
