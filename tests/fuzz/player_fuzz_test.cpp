@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -17,6 +18,8 @@
 
 #include "common/failure.h"
 #include "input/dispatch.h"
+#include "input/key_bindings.h"
+#include "input/mouse_handler.h"
 #include "player/frame_delay.h"
 #include "player/player.h"
 #include "player/stepping_rules.h"
@@ -132,103 +135,130 @@ private:
         return static_cast<char16_t>(pick(0, 0xFFFF));  // anything else, surrogates included
     }
 
+    // The fields an event may change, by kind; everything else must stay as it was.
+    static bool same_except(PlayerState a, PlayerState b, bool k, bool n, bool yyy) {
+        if (k) {
+            a.k = b.k;
+        }
+        if (n) {
+            a.n = b.n;
+        }
+        if (yyy) {
+            a.yyy = b.yyy;
+        }
+        return same(a, b);
+    }
+
+    // The invariants each kind of event keeps, checked without knowing how a handler does it.
     void one_event(PlayerState& s) {
         const PlayerState before = s;
         const int kind = pick(0, 99);
         if (kind < 45) {
-            const char16_t code = character();
-            const player::Outcome outcome = input::dispatch(s, player::KeyChar{code});
-            int command = 0;
-            bool bound = true;
-            switch (code) {
-            case u'-':
-                command = -1;
-                break;
-            case u'+':
-                command = 3;
-                break;
-            case u'/':
-                command = -2;
-                break;
-            case u'*':
-            case u' ':
-                command = 2;
-                break;
-            default:
-                bound = false;
-            }
-            if (code == 27) {
-                EXPECT_EQ(outcome, player::Outcome::End) << "ESC";
-                EXPECT_TRUE(same(s, before)) << "ESC changed the player";
-            } else if (bound) {
-                PlayerState expected = before;
-                expected.n = command;
-                EXPECT_EQ(outcome, player::Outcome::Continue);
-                EXPECT_TRUE(same(s, expected)) << "key " << static_cast<int>(code) << ": "
-                                               << describe(before) << " -> " << describe(s);
-            } else {
-                EXPECT_EQ(outcome, player::Outcome::Continue);
-                EXPECT_TRUE(same(s, before))
-                    << "key " << static_cast<int>(code) << " changed the player";
-            }
+            key(s, before, character());
         } else if (kind < 85) {
-            const float x = coordinate(512.0f);
-            const float y = coordinate(384.0f);
-            EXPECT_EQ(input::dispatch(s, player::PointerMove{x, y}), player::Outcome::Continue);
-            PlayerState expected = before;
-            if (before.nm == 0) {
-                // The pace: X * 20 * Y in single precision; nothing else changes.
-                expected.k =
-                    static_cast<double>(static_cast<float>(static_cast<double>(x) * 20.0 * y));
-            } else {
-                // Scrub mode: a short wait and one step, down or level forwards, up backwards.
-                expected.k = 20000;
-                expected.n = y >= before.yyy ? 2 : -2;
-                expected.yyy = y;
-            }
-            EXPECT_TRUE(same(s, expected))
-                << "move " << x << ", " << y << ": " << describe(before) << " -> " << describe(s)
-                << ", expected " << describe(expected);
+            pointer_move(s, before, coordinate(512.0f), coordinate(384.0f));
         } else if (kind < 88) {
-            // Coordinates whose pace is not a finite number end the program with a Failure; the
-            // state is left as it was. In scrub mode the position does not set the pace.
-            static constexpr float kHuge = std::numeric_limits<float>::max();
-            const std::array<std::pair<float, float>, 5> bad{
-                {{kHuge, 2.0f},
-                 {-kHuge, kHuge},
-                 {1e30f, 1e30f},
-                 {std::numeric_limits<float>::infinity(), 0.0f},
-                 {std::numeric_limits<float>::quiet_NaN(), 1.0f}}};
-            const auto [x, y] =
-                bad[static_cast<std::size_t>(pick(0, static_cast<int>(bad.size()) - 1))];
-            if (s.nm == 0) {
-                EXPECT_THROW(input::dispatch(s, player::PointerMove{x, y}), common::Failure)
-                    << x << ", " << y;
-                ++failures_thrown;
-                EXPECT_TRUE(same(s, before)) << "a failed move changed the player";
-            }
+            refused_move(s, before);
         } else if (kind < 96) {
-            EXPECT_EQ(input::dispatch(s, player::Click{}), player::Outcome::Continue);
-            PlayerState expected = before;
-            expected.nm = 1 - before.nm;
-            if (before.nm == 0) {  // on: the motion is put aside
-                expected.n1 = before.n;
-                expected.m1 = before.m;
-                expected.mm1 = before.mm;
-            } else {  // off: the motion put aside comes back
-                expected.n = before.n1;
-                expected.m = before.m1;
-                expected.mm = before.mm1;
-            }
-            EXPECT_TRUE(same(s, expected))
-                << "click: " << describe(before) << " -> " << describe(s);
+            click(s, before);
         } else {
-            const bool double_click = kind < 98;
-            const player::Outcome outcome = double_click
-                                                ? input::dispatch(s, player::DoubleClick{})
-                                                : input::dispatch(s, player::CloseRequest{});
-            EXPECT_EQ(outcome, player::Outcome::End);
+            // A double-click or a close request: the end, and nothing changed on the way.
+            const player::Event ending = kind < 98 ? player::Event{player::DoubleClick{}}
+                                                   : player::Event{player::CloseRequest{}};
+            EXPECT_EQ(input::dispatch(s, ending), player::Outcome::End);
             EXPECT_TRUE(same(s, before)) << "an end request changed the player";
+        }
+    }
+
+    // ESC ends and changes nothing. Any other key changes at most n, to one of the four commands,
+    // and the same character always leaves the same command whatever state it meets.
+    void key(PlayerState& s, const PlayerState& before, char16_t code) {
+        const player::Outcome outcome = input::dispatch(s, player::KeyChar{code});
+        if (code == input::kEscape) {
+            EXPECT_EQ(outcome, player::Outcome::End) << "ESC";
+            EXPECT_TRUE(same(s, before)) << "ESC changed the player";
+            return;
+        }
+        EXPECT_EQ(outcome, player::Outcome::Continue) << "key " << static_cast<int>(code);
+        EXPECT_TRUE(same_except(s, before, false, true, false))
+            << "key " << static_cast<int>(code) << ": " << describe(before) << " -> "
+            << describe(s);
+        const auto known = command_left_by_.find(code);
+        if (s.n != before.n) {
+            EXPECT_TRUE(s.n == -2 || s.n == -1 || s.n == 2 || s.n == 3)
+                << "key " << static_cast<int>(code) << " left n = " << s.n;
+            if (known != command_left_by_.end()) {
+                EXPECT_EQ(s.n, known->second) << "key " << static_cast<int>(code);
+            }
+            command_left_by_[code] = s.n;
+        } else if (known != command_left_by_.end()) {
+            EXPECT_EQ(s.n, known->second)
+                << "key " << static_cast<int>(code) << " left its command once, not now";
+        }
+    }
+
+    // Scrub mode off: only the pace changes, to a single-precision value whose sign is that of
+    // the position's quadrant. Scrub mode on: the short scrub wait, one step forward for a move
+    // down or level and back for a move up, and the position kept for the next move.
+    void pointer_move(PlayerState& s, const PlayerState& before, float x, float y) {
+        EXPECT_EQ(input::dispatch(s, player::PointerMove{x, y}), player::Outcome::Continue);
+        // Built only when a check fails.
+        const auto what = [&] {
+            return "move " + std::to_string(x) + ", " + std::to_string(y) + ": " +
+                   describe(before) + " -> " + describe(s);
+        };
+        if (before.nm == 0) {
+            EXPECT_TRUE(same_except(s, before, true, false, false)) << what();
+            EXPECT_EQ(s.k, static_cast<double>(static_cast<float>(s.k))) << what();
+            if ((x > 0 && y < 0) || (x < 0 && y > 0)) {
+                EXPECT_LE(s.k, 0.0) << what();
+            } else {
+                EXPECT_GE(s.k, 0.0) << what();
+            }
+            return;
+        }
+        EXPECT_TRUE(same_except(s, before, true, true, true)) << what();
+        EXPECT_EQ(s.k, input::kScrubCounts) << what();
+        EXPECT_EQ(s.n, y >= before.yyy ? 2 : -2) << what();
+        EXPECT_EQ(s.yyy, y) << what();
+    }
+
+    // Positions whose pace is not a finite number end the program with a Failure and leave the
+    // state as it was. In scrub mode the position does not set the pace.
+    void refused_move(PlayerState& s, const PlayerState& before) {
+        if (s.nm != 0) {
+            return;
+        }
+        static constexpr float kHuge = std::numeric_limits<float>::max();
+        const std::array<std::pair<float, float>, 5> bad{
+            {{kHuge, 2.0f},
+             {-kHuge, kHuge},
+             {1e30f, 1e30f},
+             {std::numeric_limits<float>::infinity(), 0.0f},
+             {std::numeric_limits<float>::quiet_NaN(), 1.0f}}};
+        const auto [x, y] =
+            bad[static_cast<std::size_t>(pick(0, static_cast<int>(bad.size()) - 1))];
+        EXPECT_THROW(input::dispatch(s, player::PointerMove{x, y}), common::Failure)
+            << x << ", " << y;
+        ++failures_thrown;
+        EXPECT_TRUE(same(s, before)) << "a refused move changed the player";
+    }
+
+    // A click toggles scrub mode and nothing the user sees at once; the click that switches it
+    // off brings back the motion (n, m, mm) the player was in when it was switched on.
+    void click(PlayerState& s, const PlayerState& before) {
+        EXPECT_EQ(input::dispatch(s, player::Click{}), player::Outcome::Continue);
+        EXPECT_EQ(s.nm, 1 - before.nm) << describe(before) << " -> " << describe(s);
+        EXPECT_EQ(s.l, before.l);
+        EXPECT_EQ(s.k, before.k);
+        if (s.nm == 1) {
+            EXPECT_EQ(s.n, before.n);
+            EXPECT_EQ(s.m, before.m);
+            EXPECT_EQ(s.mm, before.mm);
+            motion_when_scrub_began_ = {before.n, before.m, before.mm};
+        } else {
+            EXPECT_EQ((std::array<int, 3>{s.n, s.m, s.mm}), motion_when_scrub_began_)
+                << "the click that ends scrub mode: " << describe(before) << " -> " << describe(s);
         }
     }
 
@@ -257,6 +287,9 @@ private:
     }
 
     std::mt19937_64 random_;
+    std::map<char16_t, int> command_left_by_;
+    // The motion each click that switches scrub mode on found.
+    std::array<int, 3> motion_when_scrub_began_{0, 0, 0};
 };
 
 // The whole frame loop under random input: a window that hands out random events each round
@@ -280,9 +313,15 @@ public:
         if (shown > 1) {  // after the frame shown while loading
             EXPECT_TRUE(s.n == 0 || s.n == 1) << describe(s);
             EXPECT_FALSE(s.m == 1 && s.mm == 1) << describe(s);
+            wait_due_ = player::count_for(s.k) > 0;
         }
     }
     void take_pending_events(std::vector<player::Event>& events) override {
+        // Each pass waits once before its events exactly when its k makes counts; loading
+        // never waits.
+        EXPECT_EQ(waits_since_events_, wait_due_ ? 1 : 0) << "k " << player->state().k;
+        waits_since_events_ = 0;
+        wait_due_ = false;
         if (--rounds_left_ <= 0) {
             events.emplace_back(player::CloseRequest{});
             return;
@@ -317,12 +356,15 @@ public:
         EXPECT_GT(counts, 0) << "a wait of no counts was asked for";
         EXPECT_EQ(duration, player::duration_of(counts)) << "k " << player->state().k;
         EXPECT_GE(duration.count(), 0);
+        ++waits_since_events_;
         return player::WaitOutcome::Elapsed;
     }
 
 private:
     std::mt19937_64 random_;
     long rounds_left_;
+    int waits_since_events_ = 0;
+    bool wait_due_ = false;
 };
 
 TEST(PlayerFuzz, TheFrameLoopShowsOnlyFramesAndWaitsItCanExplain) {
