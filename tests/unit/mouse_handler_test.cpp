@@ -77,38 +77,40 @@ TEST(Scrubbing, DownOrLevelStepsForwardUpStepsBack) {
     }
 }
 
-TEST(Scrubbing, ClickSavesTheMotionAndTheNextClickRestoresIt) {
-    PlayerState s;
-    s.n = 1;
-    s.m = 0;
-    s.mm = 1;
-    s.k = 7;
-    input::on_click(s);
-    EXPECT_EQ(s.nm, 1);
-    EXPECT_EQ(s.n1, 1);
-    EXPECT_EQ(s.mm1, 1);
-    EXPECT_EQ(s.m1, 0);
+TEST(Scrubbing, AClickPairBringsBackTheMotionTheFirstClickFound) {
+    const struct {
+        const char* what;
+        int n, m, mm;
+    } motions[] = {
+        {"forward run after +", 1, 0, 1},
+        {"backward run", 1, 1, 0},
+        {"stopped", 0, 0, 0},
+        {"- typed, not yet applied", -1, 0, 0},
+        {"* typed during a backward run", 2, 1, 0},
+    };
+    for (const auto& motion : motions) {
+        PlayerState s;
+        s.n = motion.n;
+        s.m = motion.m;
+        s.mm = motion.mm;
+        s.k = 7;
+        input::on_click(s);
+        EXPECT_EQ(s.nm, 1) << motion.what;
+        EXPECT_EQ(s.n, motion.n) << motion.what << ": switching scrub mode on changes no motion";
 
-    // Scrubbing and the rules change the motion meanwhile; the second click brings it back.
-    input::on_pointer_move(s, 5.0f, 50.0f);
-    s.n = 0;
-    s.mm = 0;
-    input::on_click(s);
-    EXPECT_EQ(s.nm, 0);
-    EXPECT_EQ(s.n, 1);
-    EXPECT_EQ(s.mm, 1);
-    EXPECT_EQ(s.m, 0);
-    EXPECT_EQ(s.k, input::kScrubCounts) << "the pace is not restored";
-    EXPECT_EQ(s.yyy, 50.0f) << "nor is the last scrub position";
-}
-
-TEST(Scrubbing, APendingCommandIsSavedAndRestoredToo) {
-    PlayerState s;
-    s.n = -1;  // "-" typed, not yet applied
-    input::on_click(s);
-    s.n = 0;
-    input::on_click(s);
-    EXPECT_EQ(s.n, -1);
+        // Scrubbing and the rules change the motion meanwhile; the second click brings it back.
+        input::on_pointer_move(s, 5.0f, 50.0f);
+        s.n = 0;
+        s.m = 0;
+        s.mm = 0;
+        input::on_click(s);
+        EXPECT_EQ(s.nm, 0) << motion.what;
+        EXPECT_EQ(s.n, motion.n) << motion.what;
+        EXPECT_EQ(s.m, motion.m) << motion.what;
+        EXPECT_EQ(s.mm, motion.mm) << motion.what;
+        EXPECT_EQ(s.k, input::kScrubCounts) << motion.what << ": the pace is not restored";
+        EXPECT_EQ(s.yyy, 50.0f) << motion.what << ": nor is the last scrub position";
+    }
 }
 
 }  // namespace
