@@ -68,7 +68,8 @@ lint: build
 	cppcheck --enable=warning,performance,portability --std=c++20 --error-exitcode=1 --inline-suppr --quiet -I src src
 	clang-tidy -p $(BUILD_DIR) --quiet --extra-arg=-Wno-unknown-warning-option $(shell git ls-files 'src/*.cpp')
 
-# The player and input code must build and pass its tests with no SDL anywhere in sight.
+# The player and input code must build and pass its tests with no SDL anywhere in sight; each
+# layer of it compiles against only the layers below it (src/CMakeLists.txt).
 check-seam: deps
 	cmake -S . -B build-core -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DENGINE_CYCLE_DISPLAY=OFF -DENGINE_CYCLE_BENCH=OFF
 	cmake --build build-core -j $(JOBS)
