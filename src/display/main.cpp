@@ -7,13 +7,17 @@
 #include <future>
 
 #include "common/failure.h"
+#include "display/command_line.h"
 #include "display/embedded_frames.h"
 #include "display/form1.h"
 #include "display/frame_decoder.h"
 #include "input/dispatch.h"
 #include "player/player.h"
 
-int main(int /*argc*/, char* /*argv*/[]) {
+int main(int argc, char* argv[]) {
+    if (const auto status = display::follow_command_line(argc, argv)) {
+        return *status;
+    }
     try {
         // Both cores decode while the window system starts up on this thread.
         auto decoding = std::async(std::launch::async, [] {
