@@ -3,13 +3,17 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-# Debian packages needed to build, run and test; installed by `make deps` when missing.
-PACKAGES := cmake make g++ pkg-config libsdl2-dev libturbojpeg0-dev libjpeg62-turbo-dev \
-            googletest libgtest-dev xvfb xauth libx11-dev libxtst-dev libxext-dev libxss-dev \
-            openbox libbenchmark-dev \
-            dpkg-dev desktop-file-utils lintian man-db valgrind
-
-SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+# Packages that building and running the program need; `make run` installs only these.
+# Every name exists on both Debian and Ubuntu.
+RUN_PACKAGES := cmake make g++ pkg-config libsdl2-dev libturbojpeg0-dev libx11-dev
+# What the tests, the benchmarks, the frame encoder and the package checks add.
+TEST_PACKAGES := libjpeg-dev googletest libgtest-dev libbenchmark-dev xvfb xauth libxtst-dev \
+                 libxext-dev libxss-dev openbox dpkg-dev desktop-file-utils appstream lintian \
+                 man-db valgrind git
+# Installed by `make deps` when missing.
+PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
+# The build options that `make run` leaves off and `make test` turns on.
+TEST_OPTIONS := ENGINE_CYCLE_TESTS ENGINE_CYCLE_BENCH ENGINE_CYCLE_TOOLS
 
 # Static checks: formatting, cppcheck and clang-tidy.
 LINT_PACKAGES := clang-format clang-tidy cppcheck
@@ -25,24 +29,29 @@ SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:stri
                 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/memcheck/lsan.supp:print_suppressions=0 \
                 ENGINE_CYCLE_TEST_SLOWDOWN=4
 
-.PHONY: all deps build run test test-sanitize package lint check-seam clean
+.PHONY: all deps deps-run build build-program run test test-sanitize package lint check-seam clean
 
 all: build
 
 deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing:" $$missing; \
-	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
-	fi
+	tools/setup/install-packages $(PACKAGES)
 
-$(BUILD_DIR)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+deps-run:
+	tools/setup/install-packages $(RUN_PACKAGES)
 
-build: deps $(BUILD_DIR)/CMakeCache.txt
+# The program alone. A new build tree is configured without the tests; an existing one is kept.
+build-program: deps-run
+	@[ -f $(BUILD_DIR)/CMakeCache.txt ] || cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  $(foreach option,$(TEST_OPTIONS),-D$(option)=OFF)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target engine-cycle
+
+# Everything: the program, the tests, the benchmarks and the frame encoder.
+build: deps
+	@(for option in $(TEST_OPTIONS); do grep -qsx "$$option:BOOL=ON" $(BUILD_DIR)/CMakeCache.txt || exit 1; done) || \
+	  cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(foreach option,$(TEST_OPTIONS),-D$(option)=ON)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+run: build-program
 	$(BUILD_DIR)/engine-cycle
 
 test: build
