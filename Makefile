@@ -67,9 +67,11 @@ test-sanitize: deps
 	$(SANITIZE_ENV) $(SANITIZE_DIR)/tests/fuzz/core-fuzz-tests
 	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -L window-smoke
 
-# The Debian package, engine-cycle_<version>_<arch>.deb, in $(BUILD_DIR).
-package: build
-	cd $(BUILD_DIR) && cpack -G DEB
+# The Debian package, built hardened and reproducibly by packaging/build-deb:
+# $(PACKAGE_DIR)/engine-cycle_<version>_<arch>.deb, from a build tree of its own.
+PACKAGE_DIR ?= build-package
+package: deps
+	packaging/build-deb $(PACKAGE_DIR)/build $(PACKAGE_DIR)
 
 lint: build
 	@$(MAKE) --no-print-directory deps PACKAGES="$(LINT_PACKAGES)"
@@ -85,4 +87,4 @@ check-seam: deps
 	ctest --test-dir build-core --output-on-failure
 
 clean:
-	rm -rf $(BUILD_DIR) build-core $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) build-core $(SANITIZE_DIR) $(PACKAGE_DIR)

@@ -278,16 +278,19 @@ object { Crankshaft rotate x * CrankAngle }
 #end
 object { GearTrain }
 
-background { rgb <0.05, 0.42, 0.45> }
+// The icons see through the background (BackgroundTransmit=1, with alpha output on).
+#ifndef (BackgroundTransmit) #declare BackgroundTransmit = 0; #end
+background { rgbt <0.05, 0.42, 0.45, BackgroundTransmit> }
 
 #ifndef (CamLoc) #declare CamLoc = <12, 10, -9>; #end
 #ifndef (CamAt) #declare CamAt = <1.2, 0.5, 1.5>; #end
 #ifndef (CamAngle) #declare CamAngle = 33; #end
+#ifndef (CamRight) #declare CamRight = 512 / 384; #end  // width over height of the picture
 camera {
   perspective
   location CamLoc
   look_at CamAt
-  right x * 512 / 384
+  right x * CamRight
   up y
   angle CamAngle
 }
