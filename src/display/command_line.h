@@ -8,10 +8,10 @@ namespace display {
 
 // What the program answers to its command line before any window opens.
 struct CommandLineAnswer {
-    bool open_window = false;      // true only with no arguments at all
-    int exit_status = 0;           // 0 for --help and --version, 2 for anything else
-    std::string standard_output;   // the usage or the version line
-    std::string standard_error;    // one line naming the first argument not understood
+    bool open_window = false;     // true only with no arguments at all
+    int exit_status = 0;          // 0 for --help and --version, 2 for anything else
+    std::string standard_output;  // the usage or the version line
+    std::string standard_error;   // one line naming the first argument not understood
 };
 
 // Answers the arguments that follow the program name. --help wins over --version; any other

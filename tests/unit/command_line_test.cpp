@@ -44,9 +44,9 @@ TEST(CommandLine, HelpWinsOverVersionInEitherOrder) {
 // The usage is the short form of the manual: every control and both options appear in it.
 TEST(CommandLine, HelpNamesEveryControlAndOption) {
     const std::string usage = answer({"--help"}).standard_output;
-    for (const char* term : {"\n  +  ", "\n  -  ", "\n  /  ", "\n  * or Space  ", "\n  Esc  ",
-                             "\n  move  ", "\n  click  ", "\n  double-click  ", "\n  --help  ",
-                             "\n  --version  "}) {
+    for (const char* term :
+         {"\n  +  ", "\n  -  ", "\n  /  ", "\n  * or Space  ", "\n  Esc  ", "\n  move  ",
+          "\n  click  ", "\n  double-click  ", "\n  --help  ", "\n  --version  "}) {
         EXPECT_NE(usage.find(term), std::string::npos) << "no line for '" << term << "'";
     }
     EXPECT_EQ(usage.back(), '\n');
