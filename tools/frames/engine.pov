@@ -280,7 +280,11 @@ object { GearTrain }
 
 // The icons see through the background (BackgroundTransmit=1, with alpha output on).
 #ifndef (BackgroundTransmit) #declare BackgroundTransmit = 0; #end
-background { rgbt <0.05, 0.42, 0.45, BackgroundTransmit> }
+#if (BackgroundTransmit > 0)
+  background { rgbt <0.05, 0.42, 0.45, BackgroundTransmit> }
+#else
+  background { rgb <0.05, 0.42, 0.45> }
+#end
 
 #ifndef (CamLoc) #declare CamLoc = <12, 10, -9>; #end
 #ifndef (CamAt) #declare CamAt = <1.2, 0.5, 1.5>; #end
