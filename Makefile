@@ -8,8 +8,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_PACKAGES := cmake make g++ pkg-config libsdl2-dev libturbojpeg0-dev libx11-dev
 # What the tests, the benchmarks, the frame encoder and the package checks add.
 TEST_PACKAGES := libjpeg-dev googletest libgtest-dev libbenchmark-dev xvfb xauth libxtst-dev \
-                 libxext-dev libxss-dev openbox dpkg-dev desktop-file-utils appstream lintian \
-                 man-db valgrind git
+                 libxext-dev libxss-dev libxres-dev openbox dpkg-dev desktop-file-utils appstream \
+                 lintian man-db valgrind git
 # Installed by `make deps` when missing.
 PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
 # The build options that `make run` leaves off and `make test` turns on.

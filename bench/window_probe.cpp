@@ -1,6 +1,7 @@
 // Starts a program on a private Xvfb server and watches its window from outside, the way a
 // user sees it: how long until the window shows a picture, how much CPU the program uses
-// and how often the picture changes during steady playback, and its peak resident memory.
+// and how often the picture changes during steady playback, its peak resident memory and the
+// most pixmap memory it holds in the X server meanwhile.
 // Prints one line of key=value figures on stdout.
 #include <dirent.h>
 #include <signal.h>
@@ -20,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "server_pixmaps.h"
 #include "x_harness.h"
 
 namespace {
@@ -229,7 +231,14 @@ int run(const Options& o) {
     std::vector<Clock::time_point> changes;
     std::uint64_t last_hash = 0;
     bool have_last = false;
+    // A round trip each, so asked every 100 ms rather than at every poll.
+    long long pixmap_bytes = server_pixmap_bytes(display, window);
+    auto next_pixmap_query = measure_start + std::chrono::milliseconds(100);
     while (Clock::now() < measure_end) {
+        if (Clock::now() >= next_pixmap_query) {
+            pixmap_bytes = std::max(pixmap_bytes, server_pixmap_bytes(display, window));
+            next_pixmap_query += std::chrono::milliseconds(100);
+        }
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
@@ -254,6 +263,7 @@ int run(const Options& o) {
     const double cpu_after = cpu_seconds(pid);
     const double run_after = thread_run_seconds(pid);
     const long peak_kb = peak_resident_kb(pid);
+    pixmap_bytes = std::max(pixmap_bytes, server_pixmap_bytes(display, window));
     app.terminate(std::chrono::seconds(2));
     write_log(o, app);
 
@@ -270,9 +280,11 @@ int run(const Options& o) {
                                             : 0.0;
     std::printf(
         "first_picture_ms=%.2f cpu_percent=%.3f cpu_ns_percent=%.4f peak_rss_kb=%ld changes=%zu "
-        "changes_per_s=%.3f period_median_ms=%.2f period_min_ms=%.2f period_max_ms=%.2f\n",
+        "x_pixmap_kb=%lld changes_per_s=%.3f period_median_ms=%.2f period_min_ms=%.2f "
+        "period_max_ms=%.2f\n",
         ms_between(launched, first_picture), 100.0 * (cpu_after - cpu_before) / measured_s,
-        100.0 * (run_after - run_before) / measured_s, peak_kb, changes.size(), rate,
+        100.0 * (run_after - run_before) / measured_s, peak_kb, changes.size(),
+        pixmap_bytes < 0 ? -1 : pixmap_bytes / 1024, rate,
         periods.empty() ? 0.0 : periods[periods.size() / 2],
         periods.empty() ? 0.0 : periods.front(), periods.empty() ? 0.0 : periods.back());
     return 0;
