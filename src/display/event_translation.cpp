@@ -1,10 +1,8 @@
 #include "display/event_translation.h"
 
-#include <SDL_syswm.h>
-
+#include <cstdlib>
 #include <utility>
 
-#include "display/picture_geometry.h"
 #include "input/key_bindings.h"
 
 namespace display {
@@ -70,10 +68,47 @@ void EventTranslator::add_pointer_move(int client_x, int client_y,
     out.emplace_back(player::PointerMove{p.x, p.y});
 }
 
+void EventTranslator::add_press(const SDL_MouseButtonEvent& press,
+                                std::vector<player::Event>& out) {
+    pointer_left_at_release_ = false;
+    const bool over_picture = is_over_picture(press.x, press.y);
+    if (over_picture) {
+        buttons_pressed_on_picture_ |= button_bit(press.button);
+    }
+    if (press.button != SDL_BUTTON_LEFT) {
+        return;
+    }
+    // SDL's own count allows 32 pixels between the presses, far more than a steady hand needs.
+    const bool second_press = first_press_pending_ &&
+                              press.timestamp - first_press_time_ <= kDoubleClickMilliseconds &&
+                              std::abs(press.x - first_press_x_) <= kDoubleClickPixels &&
+                              std::abs(press.y - first_press_y_) <= kDoubleClickPixels;
+    first_press_pending_ = !second_press;
+    first_press_time_ = press.timestamp;
+    first_press_x_ = press.x;
+    first_press_y_ = press.y;
+    if (second_press && over_picture) {
+        out.emplace_back(player::DoubleClick{});
+    }
+}
+
+void EventTranslator::add_release(const SDL_MouseButtonEvent& release,
+                                  std::vector<player::Event>& out) {
+    buttons_pressed_on_picture_ &= ~button_bit(release.button);
+    if (buttons_pressed_on_picture_ == 0 &&
+        (release.x < 0 || release.y < 0 || release.x >= client_width_ ||
+         release.y >= client_height_)) {
+        pointer_left_at_release_ = true;
+    }
+    if (release.button == SDL_BUTTON_LEFT && is_over_picture(release.x, release.y)) {
+        out.emplace_back(player::Click{});
+    }
+}
+
 void EventTranslator::translate(const SDL_Event& event, std::vector<player::Event>& out) {
-    // SDL queues the motion right after the leave event or not at all (when the position did
+    // SDL queues the motion right after the leave report or not at all (when the position did
     // not change), so the mark lasts for one event only.
-    if (event.type != SDL_MOUSEMOTION && event.type != SDL_SYSWMEVENT) {
+    if (event.type != SDL_MOUSEMOTION) {
         next_motion_is_a_crossing_ = false;
     }
     switch (event.type) {
@@ -81,10 +116,20 @@ void EventTranslator::translate(const SDL_Event& event, std::vector<player::Even
         out.emplace_back(player::CloseRequest{});
         return;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
             out.emplace_back(player::CloseRequest{});
+            return;
+        case SDL_WINDOWEVENT_ENTER:
+            pointer_left_at_release_ = false;
+            return;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            client_width_ = event.window.data1;
+            client_height_ = event.window.data2;
+            return;
+        default:
+            return;
         }
-        return;
     case SDL_KEYDOWN:
         // ESC produces no text, so it is read from the key itself.
         if (event.key.keysym.sym == SDLK_ESCAPE) {
@@ -96,37 +141,16 @@ void EventTranslator::translate(const SDL_Event& event, std::vector<player::Even
                             [&](char16_t unit) { out.emplace_back(player::KeyChar{unit}); });
         return;
     case SDL_MOUSEBUTTONDOWN:
-        if (is_over_picture(event.button.x, event.button.y)) {
-            buttons_pressed_on_picture_ |= button_bit(event.button.button);
-            if (event.button.button == SDL_BUTTON_LEFT && event.button.clicks == 2) {
-                out.emplace_back(player::DoubleClick{});
-            }
-        }
+        add_press(event.button, out);
         return;
     case SDL_MOUSEBUTTONUP:
-        buttons_pressed_on_picture_ &= ~button_bit(event.button.button);
-        if (event.button.button == SDL_BUTTON_LEFT &&
-            is_over_picture(event.button.x, event.button.y)) {
-            out.emplace_back(player::Click{});
-        }
+        add_release(event.button, out);
         return;
     case SDL_MOUSEMOTION:
-        if (!std::exchange(next_motion_is_a_crossing_, false)) {
+        if (!std::exchange(next_motion_is_a_crossing_, false) && !pointer_left_at_release_) {
             add_pointer_move(event.motion.x, event.motion.y, out);
         }
         return;
-#if defined(SDL_VIDEO_DRIVER_X11)
-    case SDL_SYSWMEVENT: {
-        // SDL follows each X11 leave event with a motion to the position where the pointer
-        // left, clamped to the window's edge: the pointer did not move over the picture there.
-        const SDL_SysWMmsg* msg = event.syswm.msg;
-        next_motion_is_a_crossing_ = x11_window_ != 0 && msg != nullptr &&
-                                     msg->subsystem == SDL_SYSWM_X11 &&
-                                     msg->msg.x11.event.type == LeaveNotify &&
-                                     msg->msg.x11.event.xcrossing.window == x11_window_;
-        return;
-    }
-#endif
     default:
         return;
     }

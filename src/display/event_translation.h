@@ -5,28 +5,46 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/picture_geometry.h"
 #include "player/event.h"
 
 namespace display {
 
+// Two presses of button 1 make a double-click when the second comes within this time of the
+// first and this many pixels of it across and down, as on common desktops.
+inline constexpr Uint32 kDoubleClickMilliseconds = 500;
+inline constexpr int kDoubleClickPixels = 4;
+
 // Turns the window system's events into the player's own vocabulary, in picture units, and
 // drops what the picture does not receive: pointer motion over the border or outside the
-// window unless a button pressed on the picture is held.
+// window unless a button pressed on the picture is held, and the motions SDL reports only to
+// say where the pointer left the window.
 class EventTranslator {
 public:
-    // `x11_window` is the window's X11 id, whose raw events (enabled as SDL_SYSWMEVENT) show
-    // which motions only report the pointer leaving; 0 where the window system is not X11.
-    explicit EventTranslator(unsigned long x11_window) : x11_window_(x11_window) {}
-
     // Appends what `event` means to the player, if anything, to `out`.
     void translate(const SDL_Event& event, std::vector<player::Event>& out);
 
+    // The window system says the pointer is leaving the window: SDL follows this with a motion
+    // to where it left, clamped to the window's edge, which is no movement over the picture.
+    void note_pointer_leaving() { next_motion_is_a_crossing_ = true; }
+
 private:
     void add_pointer_move(int client_x, int client_y, std::vector<player::Event>& out) const;
+    void add_press(const SDL_MouseButtonEvent& press, std::vector<player::Event>& out);
+    void add_release(const SDL_MouseButtonEvent& release, std::vector<player::Event>& out);
 
-    unsigned long x11_window_;
     std::uint32_t buttons_pressed_on_picture_ = 0;
     bool next_motion_is_a_crossing_ = false;
+    // Set by a release outside the window: until the pointer comes back, SDL's motions only
+    // report the pointer's position clamped to the window's edge.
+    bool pointer_left_at_release_ = false;
+    int client_width_ = kClientWidth;
+    int client_height_ = kClientHeight;
+    // The last press of button 1, while it may still begin a double-click.
+    bool first_press_pending_ = false;
+    Uint32 first_press_time_ = 0;
+    int first_press_x_ = 0;
+    int first_press_y_ = 0;
 };
 
 }  // namespace display

@@ -1,13 +1,11 @@
 #include "display/form1.h"
 
-#include <cstddef>
-#include <cstring>
+#include <algorithm>
+#include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "common/failure.h"
-#include "display/picture_geometry.h"
-#include "display/picture_painting.h"
+#include "display/video_driver.h"
 #include "display/window_icon.h"
 #include "input/end_request.h"
 
@@ -17,11 +15,38 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Without an X server to sleep on, the wait looks for end requests this often.
-constexpr std::chrono::milliseconds kEndRequestPollInterval{10};
+// More events than this between two rounds come only from a flood; the rest of it is dropped,
+// as SDL's own queue would, so that a round's work and memory stay bounded.
+constexpr std::size_t kMaxEventsPerRound = 65536;
 
 [[noreturn]] void fail(const std::string& what) {
     throw common::Failure(what + ": " + SDL_GetError());
+}
+
+std::vector<std::string> compiled_video_drivers() {
+    const int count = SDL_GetNumVideoDrivers();
+    std::vector<std::string> drivers;
+    drivers.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        drivers.emplace_back(SDL_GetVideoDriver(i));
+    }
+    return drivers;
+}
+
+void start_video() {
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    const char* display = std::getenv("DISPLAY");
+    const VideoDriverChoice choice =
+        choose_video_driver(compiled_video_drivers(), requested, display);
+    if (choice.driver.empty()) {
+        throw common::Failure("cannot open the window: " + choice.problem);
+    }
+    // Only this driver: left to choose, SDL falls back to its invisible ones.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, choice.driver.c_str(), SDL_HINT_OVERRIDE);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        throw common::Failure("cannot open the window: " +
+                              describe_driver_failure(choice.driver, display, SDL_GetError()));
+    }
 }
 
 }  // namespace
@@ -31,43 +56,36 @@ Form1::Form1() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // An animation left running must not keep an unattended desktop from blanking and locking.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    prepare_x11_environment();
-    // The window lives on an X display. Left to choose, SDL falls back to its offscreen driver
-    // when there is none and the program runs on where nobody can see or end it. A driver the
-    // user names in SDL_VIDEODRIVER still takes precedence over this default.
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_DEFAULT);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        fail("cannot open the window");
+    // The picture is a plain window like any other: compositors need not make an exception.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // SIGTERM and SIGINT keep their usual effect: SDL would turn them into a quit event,
+    // which a flood of input could keep from ever being read.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    start_video();
+    // The window is no drop target: nothing dropped on it would be used.
+    for (const Uint32 type : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE}) {
+        SDL_EventState(type, SDL_DISABLE);
     }
-    window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                               kClientWidth, kClientHeight, SDL_WINDOW_HIDDEN);
+    SDL_SetEventFilter(&Form1::take_event, this);
+
+    // Centred on the screen, but never starting above or left of it; a window manager places
+    // it by its own rules.
+    SDL_Rect screen{0, 0, kClientWidth, kClientHeight};
+    SDL_GetDisplayUsableBounds(0, &screen);
+    const int x = screen.x + std::max(0, (screen.w - kClientWidth) / 2);
+    const int y = screen.y + std::max(0, (screen.h - kClientHeight) / 2);
+    window_ = SDL_CreateWindow(kCaption, x, y, kClientWidth, kClientHeight, SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) {
         fail("cannot open the window");
     }
     // The window system copies the icon, so it can go once set.
     SDL_SetWindowIcon(window_, load_window_icon().get());
-    surface_ = SDL_GetWindowSurface(window_);
-    if (surface_ == nullptr) {
-        fail("cannot draw into the window");
-    }
-
-    x11_ = X11Server::attach(window_, *surface_);
-    if (x11_) {
-        // Its raw leave events tell the translator which pointer motions are not movements.
-        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    }
-    translator_ = std::make_unique<EventTranslator>(x11_ ? x11_->window_id() : 0);
-    watch_translator_ = std::make_unique<EventTranslator>(x11_ ? x11_->window_id() : 0);
-    SDL_AddEventWatch(&Form1::watch_events, this);
-    paint_picture_area(*surface_);
+    backend_ = make_window_backend(window_);
 }
 
 Form1::~Form1() {
-    SDL_DelEventWatch(&Form1::watch_events, this);
-    for (SurfacePtr& holder : holders_) {
-        holder.reset();
-    }
-    x11_.reset();
+    SDL_SetEventFilter(nullptr, nullptr);
+    backend_.reset();
     if (window_ != nullptr) {
         SDL_DestroyWindow(window_);
     }
@@ -75,147 +93,71 @@ Form1::~Form1() {
 }
 
 void Form1::fill_holders(std::vector<DecodedFrame> frames) {
-    if (frames.size() != holders_.size()) {
-        throw common::Failure("the program carries " + std::to_string(frames.size()) +
-                              " frames, not 24");
-    }
-    decoded_ = std::move(frames);
-    const Uint32 window_format = surface_->format->format;
-    for (std::size_t i = 0; i < holders_.size(); ++i) {
-        SurfacePtr wrapped{
-            SDL_CreateRGBSurfaceWithFormatFrom(decoded_[i].pixels.data(), kFrameWidth, kFrameHeight,
-                                               32, kFrameWidth * 4, SDL_PIXELFORMAT_RGB888)};
-        if (!wrapped) {
-            fail("cannot hold frame " + std::to_string(i));
-        }
-        if (window_format == SDL_PIXELFORMAT_RGB888) {
-            holders_[i] = std::move(wrapped);
-            continue;
-        }
-        // Convert once here, so that showing a frame stays a plain copy.
-        holders_[i].reset(SDL_ConvertSurfaceFormat(wrapped.get(), window_format, 0));
-        if (!holders_[i]) {
-            fail("cannot convert frame " + std::to_string(i) + " for the window");
-        }
-    }
-    if (window_format != SDL_PIXELFORMAT_RGB888) {
-        decoded_.clear();
-    }
+    backend_->hold_frames(std::move(frames));
 }
 
 void Form1::show_window() {
     SDL_ShowWindow(window_);
-    if (SDL_UpdateWindowSurface(window_) != 0) {
-        fail("cannot draw into the window");
-    }
+    backend_->repaint(on_screen_, false);
 }
 
 player::PictureRef Form1::holder_picture(int holder) {
     if (holder < 1 || holder > player::kFrameCount ||
-        !holders_[static_cast<std::size_t>(holder - 1)]) {
+        !backend_->holds(static_cast<std::uint32_t>(holder - 1))) {
         throw common::Failure("frame holder " + std::to_string(holder) + " has no picture");
     }
     return player::PictureRef{static_cast<std::uint32_t>(holder - 1)};
 }
 
 void Form1::show(player::PictureRef picture) {
-    if (picture.id >= holders_.size() || !holders_[picture.id]) {
+    if (!backend_->holds(picture.id)) {
         throw common::Failure("picture " + std::to_string(picture.id) + " does not exist");
     }
     on_screen_ = picture.id;
-    if (x11_ && x11_->show(picture.id, *holders_[picture.id])) {
-        return;
-    }
-    const SDL_Rect visible = frame_rect(surface_->w, surface_->h);
-    if (visible.w == 0 || visible.h == 0) {
-        return;
-    }
-    paint_frame(*surface_, *holders_[picture.id]);
-    if (SDL_UpdateWindowSurfaceRects(window_, &visible, 1) != 0) {
-        fail("cannot show frame " + std::to_string(picture.id));
-    }
+    backend_->show(picture.id);
 }
 
-int SDLCALL Form1::watch_events(void* form, SDL_Event* event) {
-    auto* self = static_cast<Form1*>(form);
-    self->watched_.clear();
-    self->watch_translator_->translate(*event, self->watched_);
-    for (const player::Event& watched : self->watched_) {
-        if (input::is_end_request(watched)) {
-            self->end_requested_ = true;
-        }
-    }
-    if (event->type == SDL_WINDOWEVENT) {
-        switch (event->window.event) {
-        case SDL_WINDOWEVENT_EXPOSED:
-            self->exposed_ = true;
-            break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            self->resized_ = true;
-            break;
-        default:
-            break;
-        }
-    }
+int SDLCALL Form1::take_event(void* form, SDL_Event* event) {
+    static_cast<Form1*>(form)->take_event(*event);
     return 0;
 }
 
+void Form1::take_event(const SDL_Event& event) {
+    if (backend_ && backend_->reports_pointer_leaving(event)) {
+        translator_.note_pointer_leaving();
+        return;
+    }
+    if (event.type == SDL_WINDOWEVENT) {
+        exposed_ = exposed_ || event.window.event == SDL_WINDOWEVENT_EXPOSED;
+        resized_ = resized_ || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
+    }
+    const std::size_t before = arrived_.size();
+    translator_.translate(event, arrived_);
+    for (std::size_t i = before; i < arrived_.size(); ++i) {
+        end_requested_ = end_requested_ || input::is_end_request(arrived_[i]);
+    }
+    if (arrived_.size() > kMaxEventsPerRound) {
+        arrived_.resize(kMaxEventsPerRound);
+    }
+}
+
 void Form1::repaint_if_needed() {
-    if (resized_) {
+    if (exposed_ || resized_) {
         // SDL drops the window surface when another client resizes the window; the picture
         // keeps its size at the top-left and the background fills the rest.
+        backend_->repaint(on_screen_, resized_);
+        exposed_ = false;
         resized_ = false;
-        exposed_ = true;
-        surface_ = SDL_GetWindowSurface(window_);
-        if (surface_ == nullptr) {
-            fail("cannot draw into the resized window");
-        }
-        paint_picture_area(*surface_);
-    }
-    if (!exposed_) {
-        return;
-    }
-    exposed_ = false;
-    if (on_screen_ >= holders_.size()) {
-        if (SDL_UpdateWindowSurface(window_) != 0) {
-            fail("cannot draw into the window");
-        }
-        return;
-    }
-    if (!x11_) {
-        paint_frame(*surface_, *holders_[on_screen_]);
-        if (SDL_UpdateWindowSurface(window_) != 0) {
-            fail("cannot draw into the window");
-        }
-        return;
-    }
-    // The window surface does not hold the frames the X server keeps: putting its picture area
-    // on screen would flash the background there before the frame is copied over it.
-    const std::vector<SDL_Rect> around = parts_around_frame(surface_->w, surface_->h);
-    if (!around.empty() && SDL_UpdateWindowSurfaceRects(window_, around.data(),
-                                                        static_cast<int>(around.size())) != 0) {
-        fail("cannot draw into the window");
-    }
-    if (!x11_->show(on_screen_, *holders_[on_screen_])) {
-        paint_frame(*surface_, *holders_[on_screen_]);
-        const SDL_Rect visible = frame_rect(surface_->w, surface_->h);
-        if (visible.w > 0 && visible.h > 0 &&
-            SDL_UpdateWindowSurfaceRects(window_, &visible, 1) != 0) {
-            fail("cannot draw into the window");
-        }
     }
 }
 
 void Form1::take_pending_events(std::vector<player::Event>& events) {
     SDL_PumpEvents();
-    // Only what has arrived by now: events that come in meanwhile wait for the next round.
-    std::array<SDL_Event, 64> batch;
-    int taken = 0;
-    while ((taken = SDL_PeepEvents(batch.data(), static_cast<int>(batch.size()), SDL_GETEVENT,
-                                   SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
-        for (int i = 0; i < taken; ++i) {
-            translator_->translate(batch[static_cast<std::size_t>(i)], events);
-        }
+    events.insert(events.end(), arrived_.begin(), arrived_.end());
+    arrived_.clear();
+    // A flood's worth of room goes back once the flood is over.
+    if (arrived_.capacity() > 4096) {
+        arrived_.shrink_to_fit();
     }
     repaint_if_needed();
 }
@@ -225,7 +167,8 @@ player::WaitOutcome Form1::wait(std::chrono::nanoseconds duration) {
     const Clock::time_point deadline =
         duration >= Clock::time_point::max() - start ? Clock::time_point::max() : start + duration;
     for (;;) {
-        // Only end requests and repaints are acted on here; every other event stays queued.
+        // Only end requests and repaints are acted on here; every other event waits for the
+        // round that follows.
         SDL_PumpEvents();
         if (end_requested_) {
             return player::WaitOutcome::EndRequested;
@@ -234,20 +177,12 @@ player::WaitOutcome Form1::wait(std::chrono::nanoseconds duration) {
         if (Clock::now() >= deadline) {
             return player::WaitOutcome::Elapsed;
         }
-        sleep_until_input(deadline);
+        backend_->sleep_until_input(deadline);
         // What arrived by the deadline is taken by the event round that follows at once.
         if (Clock::now() >= deadline) {
             return player::WaitOutcome::Elapsed;
         }
     }
-}
-
-void Form1::sleep_until_input(Clock::time_point deadline) const {
-    if (x11_) {
-        x11_->sleep_until_input(deadline);
-        return;
-    }
-    std::this_thread::sleep_until(std::min(deadline, Clock::now() + kEndRequestPollInterval));
 }
 
 }  // namespace display

@@ -11,6 +11,7 @@
 #include "display/embedded_frames.h"
 #include "display/form1.h"
 #include "display/frame_decoder.h"
+#include "display/process_setup.h"
 #include "input/dispatch.h"
 #include "player/player.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char* argv[]) {
         return *status;
     }
     try {
+        display::prepare_process();
         // Both cores decode while the window system starts up on this thread.
         auto decoding = std::async(std::launch::async, [] {
             return display::decode_frames(display::embedded_frames(), 2);

@@ -39,15 +39,32 @@ void expect_cannot_open(const Report& report) {
 }
 
 TEST(FailureReport, NoDisplaySetIsOneLineAndStatusOne) {
-    expect_cannot_open(run_with(""));
+    const Report report = run_with("");
+    expect_cannot_open(report);
+    EXPECT_EQ(report.stderr_text,
+              "engine-cycle: cannot open the window: no X display (DISPLAY is not set)\n");
 }
 
 TEST(FailureReport, DisplayWithNoServerIsOneLineAndStatusOne) {
-    expect_cannot_open(run_with(":987"));
+    const Report report = run_with(":987");
+    expect_cannot_open(report);
+    EXPECT_EQ(report.stderr_text,
+              "engine-cycle: cannot open the window: cannot connect to the X display \":987\"\n");
 }
 
 TEST(FailureReport, NoDisplayAndNoUserSessionDirectoryIsStillOneLine) {
     expect_cannot_open(run_with("", {"XDG_RUNTIME_DIR=/nonexistent"}));
+}
+
+// A server whose colour depth the window surface cannot hold, and no other way to draw there.
+TEST(FailureReport, AnUnusableColourDepthIsNamed) {
+    XvfbServer server("800x600x8");
+    const Report report = run_with(server.display_name());
+    ASSERT_TRUE(report.status) << "the program kept running; stderr: " << report.stderr_text;
+    EXPECT_TRUE(report.status->exited && report.status->code == 1) << report.status->describe();
+    EXPECT_EQ(report.stderr_text,
+              "engine-cycle: cannot draw into the window: the X display's colour depth of 8 bits "
+              "is not supported\n");
 }
 
 // The program carries its frames; one that does not decode is named, and the program ends

@@ -1,0 +1,45 @@
+#include "display/process_setup.h"
+
+#include <SDL.h>
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "common/failure.h"
+
+namespace display {
+
+void prepare_process() {
+    // A closed descriptor 0, 1 or 2 would go to the next file opened, the X connection among
+    // them, and a warning written to standard error would then corrupt the connection. Each
+    // open takes the lowest free descriptor, so going upwards fills each gap in its turn.
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF &&
+            open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) {
+            throw common::Failure("cannot open /dev/null in place of closed descriptor " +
+                                  std::to_string(fd) + ": " + std::strerror(errno));
+        }
+    }
+    // No key the program acts on is composed, and reading the locale's compose table when the
+    // input method opens takes longer than decoding all the frames.
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
+}
+
+}  // namespace display
+
+#else
+
+namespace display {
+
+void prepare_process() {}
+
+}  // namespace display
+
+#endif

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "display/window_backend.h"
+#include "display/window_surface.h"
+
+namespace display {
+
+// Any window system, through SDL alone: frames are copied into the window surface, and a wait
+// looks for input every few milliseconds.
+class SdlBackend final : public WindowBackend {
+public:
+    explicit SdlBackend(SDL_Window* window) : surface_(window) {}
+
+    void hold_frames(std::vector<DecodedFrame> frames) override;
+    bool holds(std::uint32_t index) const override { return surface_.holds(index); }
+    void show(std::uint32_t index) override { surface_.show(index); }
+    void repaint(std::uint32_t index, bool resized) override;
+    void sleep_until_input(std::chrono::steady_clock::time_point deadline) override;
+    bool reports_pointer_leaving(const SDL_Event&) const override { return false; }
+
+private:
+    WindowSurface surface_;
+};
+
+}  // namespace display

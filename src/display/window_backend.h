@@ -1,0 +1,43 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "display/frame_decoder.h"
+
+namespace display {
+
+// What differs between window systems: where the frames are kept and how one reaches the
+// screen, how a wait sleeps, and which raw events tell the pointer is leaving the window.
+// Chosen once, when the window is created.
+class WindowBackend {
+public:
+    virtual ~WindowBackend() = default;
+
+    // Holds the decoded frames, one per holder (frame N in holder N + 1).
+    virtual void hold_frames(std::vector<DecodedFrame> frames) = 0;
+    virtual bool holds(std::uint32_t index) const = 0;
+
+    // Shows frame `index` in the picture's inner area.
+    virtual void show(std::uint32_t index) = 0;
+
+    // Puts the whole window on screen again with frame `index` in its picture area (none yet
+    // when it is kFrameCount), taking the window surface again first when it was `resized`.
+    virtual void repaint(std::uint32_t index, bool resized) = 0;
+
+    // Sleeps until `deadline` or until the window system has input, whichever is first.
+    virtual void sleep_until_input(std::chrono::steady_clock::time_point deadline) = 0;
+
+    // True for a raw window-system event saying that the pointer is leaving the window.
+    virtual bool reports_pointer_leaving(const SDL_Event& event) const = 0;
+};
+
+// The backend for `window`: the X11 one where the window is on an X server, the plain SDL one
+// elsewhere. Throws common::Failure when the window cannot be drawn into.
+std::unique_ptr<WindowBackend> make_window_backend(SDL_Window* window);
+
+}  // namespace display

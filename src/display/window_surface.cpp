@@ -1,0 +1,92 @@
+#include "display/window_surface.h"
+
+#include <string>
+
+#include "common/failure.h"
+#include "display/picture_geometry.h"
+#include "display/picture_painting.h"
+
+namespace display {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what) {
+    throw common::Failure(what + ": " + SDL_GetError());
+}
+
+}  // namespace
+
+WindowSurface::WindowSurface(SDL_Window* window) : window_(window) {
+    retake();
+}
+
+void WindowSurface::retake() {
+    surface_ = SDL_GetWindowSurface(window_);
+    if (surface_ == nullptr) {
+        fail("cannot draw into the window");
+    }
+    paint_picture_area(*surface_);
+}
+
+void WindowSurface::hold_frames(std::vector<DecodedFrame> frames) {
+    if (frames.size() != frames_.size()) {
+        throw common::Failure("the program carries " + std::to_string(frames.size()) +
+                              " frames, not 24");
+    }
+    decoded_ = std::move(frames);
+    const Uint32 window_format = surface_->format->format;
+    for (std::size_t i = 0; i < frames_.size(); ++i) {
+        SurfacePtr wrapped{
+            SDL_CreateRGBSurfaceWithFormatFrom(decoded_[i].pixels.data(), kFrameWidth, kFrameHeight,
+                                               32, kFrameWidth * 4, SDL_PIXELFORMAT_RGB888)};
+        if (!wrapped) {
+            fail("cannot hold frame " + std::to_string(i));
+        }
+        if (window_format == SDL_PIXELFORMAT_RGB888) {
+            frames_[i] = std::move(wrapped);
+            continue;
+        }
+        // Convert once here, so that showing a frame stays a plain copy.
+        frames_[i].reset(SDL_ConvertSurfaceFormat(wrapped.get(), window_format, 0));
+        if (!frames_[i]) {
+            fail("cannot convert frame " + std::to_string(i) + " for the window");
+        }
+    }
+    if (window_format != SDL_PIXELFORMAT_RGB888) {
+        decoded_.clear();
+    }
+}
+
+const SDL_Surface& WindowSurface::frame(std::uint32_t index) const {
+    if (!holds(index)) {
+        throw common::Failure("picture " + std::to_string(index) + " does not exist");
+    }
+    return *frames_[index];
+}
+
+void WindowSurface::paint(std::uint32_t index) {
+    paint_frame(*surface_, frame(index));
+}
+
+void WindowSurface::show(std::uint32_t index) {
+    paint(index);
+    const SDL_Rect visible = frame_rect(surface_->w, surface_->h);
+    if (visible.w > 0 && visible.h > 0 && SDL_UpdateWindowSurfaceRects(window_, &visible, 1) != 0) {
+        fail("cannot show frame " + std::to_string(index));
+    }
+}
+
+void WindowSurface::put_on_screen() {
+    if (SDL_UpdateWindowSurface(window_) != 0) {
+        fail("cannot draw into the window");
+    }
+}
+
+void WindowSurface::put_on_screen(std::span<const SDL_Rect> parts) {
+    if (!parts.empty() &&
+        SDL_UpdateWindowSurfaceRects(window_, parts.data(), static_cast<int>(parts.size())) != 0) {
+        fail("cannot draw into the window");
+    }
+}
+
+}  // namespace display

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "display/frame_decoder.h"
+#include "player/window.h"
+
+namespace display {
+
+// The window's surface in the program's memory, with the picture area painted on it, and the
+// frames held in its pixel format, so that showing one is a plain copy.
+class WindowSurface {
+public:
+    // Takes the surface of `window` and paints the picture area on it. Throws common::Failure.
+    explicit WindowSurface(SDL_Window* window);
+
+    SDL_Window* window() const { return window_; }
+    const SDL_Surface& surface() const { return *surface_; }
+
+    // Takes the surface again after the window was resized, and paints the picture area on it.
+    void retake();
+
+    // Holds the decoded frames, one per holder, converted once into the window's pixel format.
+    void hold_frames(std::vector<DecodedFrame> frames);
+    bool holds(std::uint32_t index) const { return index < frames_.size() && frames_[index]; }
+    // The held frame `index`, in the window's pixel format; throws when there is none.
+    const SDL_Surface& frame(std::uint32_t index) const;
+
+    // Copies frame `index` into the picture's inner area and puts that area on screen.
+    void show(std::uint32_t index);
+    // Copies frame `index` into the picture's inner area, for the next put_on_screen.
+    void paint(std::uint32_t index);
+    // Puts the whole surface on screen.
+    void put_on_screen();
+    // Puts these parts of the surface on screen.
+    void put_on_screen(std::span<const SDL_Rect> parts);
+
+private:
+    struct SurfaceDeleter {
+        void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+    };
+    using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+    SDL_Window* window_;
+    SDL_Surface* surface_ = nullptr;  // owned by window_
+    // The decoded pixels, kept where the held frames wrap them instead of copying them.
+    std::vector<DecodedFrame> decoded_;
+    std::array<SurfacePtr, player::kFrameCount> frames_;
+};
+
+}  // namespace display

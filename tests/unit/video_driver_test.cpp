@@ -1,0 +1,65 @@
+// Which video driver the window opens with, and what the user is told when none can do.
+#include "display/video_driver.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using display::choose_video_driver;
+
+const std::vector<std::string> kDebian = {"x11",       "wayland", "KMSDRM",
+                                          "offscreen", "dummy",   "evdev"};
+
+TEST(VideoDriver, ChoosesX11WhereSdlHasItAndNeverFallsBackToAnInvisibleDriver) {
+    const struct {
+        const char* what;
+        std::vector<std::string> compiled;
+        const char* requested;
+        const char* display;
+        const char* driver;
+        const char* problem;
+    } cases[] = {
+        {"X11 with a display", kDebian, nullptr, ":0", "x11", ""},
+        {"X11 with DISPLAY unset", kDebian, nullptr, nullptr, "",
+         "no X display (DISPLAY is not set)"},
+        {"X11 with DISPLAY empty", kDebian, "", "", "", "no X display (DISPLAY is not set)"},
+        {"the user's choice wins", kDebian, "wayland", nullptr, "wayland", ""},
+        {"even an invisible one, named on purpose", kDebian, "offscreen", ":0", "offscreen", ""},
+        {"no X11 in this SDL", {"windows", "offscreen", "dummy"}, nullptr, nullptr, "windows", ""},
+        {"SDL's order among visible ones",
+         {"offscreen", "cocoa", "dummy"},
+         nullptr,
+         nullptr,
+         "cocoa",
+         ""},
+        {"only invisible drivers",
+         {"offscreen", "dummy", "evdev"},
+         nullptr,
+         ":0",
+         "",
+         "this build of SDL has no video driver that shows a window"},
+        {"no driver at all",
+         {},
+         nullptr,
+         ":0",
+         "",
+         "this build of SDL has no video driver that shows a window"},
+    };
+    for (const auto& c : cases) {
+        const display::VideoDriverChoice choice =
+            choose_video_driver(c.compiled, c.requested, c.display);
+        EXPECT_EQ(choice.driver, c.driver) << c.what;
+        EXPECT_EQ(choice.problem, c.problem) << c.what;
+    }
+}
+
+TEST(VideoDriver, AFailedStartIsToldInTheUsersWords) {
+    EXPECT_EQ(display::describe_driver_failure("x11", ":987", "x11 not available"),
+              "cannot connect to the X display \":987\"");
+    EXPECT_EQ(display::describe_driver_failure("wayland", ":987", "wayland not available"),
+              "wayland not available");
+    EXPECT_EQ(display::describe_driver_failure("x11", nullptr, "x11 not available"),
+              "x11 not available");
+}
+
+}  // namespace
