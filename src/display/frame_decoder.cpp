@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "common/failure.h"
 #include "display/picture_geometry.h"
@@ -35,7 +36,7 @@ int native_xrgb_format() {
 
 }  // namespace
 
-DecodedFrame decode_frame(int index, std::span<const unsigned char> jpeg) {
+DecodedFrame decode_frame(int index, std::span<const unsigned char> jpeg, DecodedFrame reuse) {
     TjHandle handle{tjInitDecompress()};
     if (!handle) {
         fail(index, tjGetErrorStr2(nullptr));
@@ -56,7 +57,7 @@ DecodedFrame decode_frame(int index, std::span<const unsigned char> jpeg) {
         fail(index, "it is " + std::to_string(width) + " x " + std::to_string(height) +
                         " pixels, not 512 x 384");
     }
-    DecodedFrame frame;
+    DecodedFrame frame = std::move(reuse);
     frame.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     // Damaged data is an error, not a warning: a partly grey frame must not pass as decoded.
     if (tjDecompress2(handle.get(), jpeg.data(), size,

@@ -11,9 +11,10 @@ struct DecodedFrame {
     std::vector<std::uint32_t> pixels;
 };
 
-// Decodes frame `index` (0..23) from its JPEG bytes; throws common::Failure naming the
-// frame when the bytes do not decode or the picture is not 512 x 384.
-DecodedFrame decode_frame(int index, std::span<const unsigned char> jpeg);
+// Decodes frame `index` (0..23) from its JPEG bytes, into the memory of `reuse` when it has
+// room; throws common::Failure naming the frame when the bytes do not decode or the picture
+// is not 512 x 384.
+DecodedFrame decode_frame(int index, std::span<const unsigned char> jpeg, DecodedFrame reuse = {});
 
 // Decodes every frame, spread over `threads` threads; throws like decode_frame.
 std::vector<DecodedFrame> decode_frames(std::span<const std::span<const unsigned char>> jpegs,
