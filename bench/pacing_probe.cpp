@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -19,7 +20,7 @@
 
 #include "display/embedded_frames.h"
 #include "display/form1.h"
-#include "display/frame_decoder.h"
+#include "display/frame_loader.h"
 #include "display/picture_geometry.h"
 #include "input/dispatch.h"
 #include "input/mouse_handler.h"
@@ -184,7 +185,7 @@ int main(int argc, char** argv) {
         setenv("DISPLAY", server.display_name().c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
         display::Form1 form;
-        form.fill_holders(display::decode_frames(display::embedded_frames(), 2));
+        form.take_frames_from(std::make_unique<display::FrameLoader>(display::embedded_frames()));
         form.show_window();
         TimedWindow timed(form);
         player::Player player(timed, input::dispatch);

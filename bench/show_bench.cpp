@@ -10,7 +10,7 @@
 #include "common/failure.h"
 #include "display/embedded_frames.h"
 #include "display/form1.h"
-#include "display/frame_decoder.h"
+#include "display/frame_loader.h"
 
 namespace {
 
@@ -23,7 +23,11 @@ display::Form1* shared_form(benchmark::State& state) {
         tried = true;
         try {
             form = std::make_unique<display::Form1>();
-            form->fill_holders(display::decode_frames(display::embedded_frames(), 2));
+            form->take_frames_from(
+                std::make_unique<display::FrameLoader>(display::embedded_frames()));
+            for (int holder = 1; holder <= player::kFrameCount; ++holder) {
+                form->holder_picture(holder);
+            }
             form->show_window();
         } catch (const common::Failure& failure) {
             why_not = failure.what();

@@ -84,6 +84,7 @@ Form1::Form1() {
 }
 
 Form1::~Form1() {
+    loader_.reset();
     SDL_SetEventFilter(nullptr, nullptr);
     backend_.reset();
     if (window_ != nullptr) {
@@ -92,8 +93,25 @@ Form1::~Form1() {
     SDL_Quit();
 }
 
-void Form1::fill_holders(std::vector<DecodedFrame> frames) {
-    backend_->hold_frames(std::move(frames));
+void Form1::take_frames_from(std::unique_ptr<FrameLoader> loader) {
+    if (loader->size() != player::kFrameCount) {
+        throw common::Failure("the program carries " + std::to_string(loader->size()) +
+                              " frames, not 24");
+    }
+    loader_ = std::move(loader);
+}
+
+void Form1::load_holder(std::uint32_t index) {
+    if (!loader_) {
+        throw common::Failure("frame holder " + std::to_string(index + 1) + " has no picture");
+    }
+    loader_->load(index, [&](DecodedFrame& frame) { backend_->keep(index, frame); });
+    for (std::uint32_t i = 0; i < player::kFrameCount; ++i) {
+        if (!backend_->holds(i)) {
+            return;
+        }
+    }
+    loader_.reset();
 }
 
 void Form1::show_window() {
@@ -102,11 +120,14 @@ void Form1::show_window() {
 }
 
 player::PictureRef Form1::holder_picture(int holder) {
-    if (holder < 1 || holder > player::kFrameCount ||
-        !backend_->holds(static_cast<std::uint32_t>(holder - 1))) {
+    if (holder < 1 || holder > player::kFrameCount) {
         throw common::Failure("frame holder " + std::to_string(holder) + " has no picture");
     }
-    return player::PictureRef{static_cast<std::uint32_t>(holder - 1)};
+    const auto index = static_cast<std::uint32_t>(holder - 1);
+    if (!backend_->holds(index)) {
+        load_holder(index);
+    }
+    return player::PictureRef{index};
 }
 
 void Form1::show(player::PictureRef picture) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "display/event_translation.h"
-#include "display/frame_decoder.h"
+#include "display/frame_loader.h"
 #include "display/window_backend.h"
 #include "player/window.h"
 
@@ -27,8 +27,9 @@ public:
     Form1(const Form1&) = delete;
     Form1& operator=(const Form1&) = delete;
 
-    // Gives holder N the decoded frame N - 1.
-    void fill_holders(std::vector<DecodedFrame> frames);
+    // Takes the frames from `loader`: holder N gets frame N - 1 when the player first asks
+    // for it.
+    void take_frames_from(std::unique_ptr<FrameLoader> loader);
 
     // Shows the window; returns once it is on screen.
     void show_window();
@@ -44,9 +45,12 @@ private:
     static int SDLCALL take_event(void* form, SDL_Event* event);
     void take_event(const SDL_Event& event);
     void repaint_if_needed();
+    void load_holder(std::uint32_t index);
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<WindowBackend> backend_;
+    // Decodes the frames not loaded yet; gone once all are.
+    std::unique_ptr<FrameLoader> loader_;
     EventTranslator translator_;
     // What the events taken since the last round mean to the player, oldest first.
     std::vector<player::Event> arrived_;

@@ -1,16 +1,16 @@
-// Program entry: decodes the built-in frames while the window opens, then hands the window
-// to the player until an end request.
+// Program entry: starts decoding the built-in frames while the window opens, then hands the
+// window to the player until an end request.
 #include <SDL.h>
 
 #include <cstdio>
 #include <exception>
-#include <future>
+#include <memory>
 
 #include "common/failure.h"
 #include "display/command_line.h"
 #include "display/embedded_frames.h"
 #include "display/form1.h"
-#include "display/frame_decoder.h"
+#include "display/frame_loader.h"
 #include "display/process_setup.h"
 #include "input/dispatch.h"
 #include "player/player.h"
@@ -21,12 +21,11 @@ int main(int argc, char* argv[]) {
     }
     try {
         display::prepare_process();
-        // Both cores decode while the window system starts up on this thread.
-        auto decoding = std::async(std::launch::async, [] {
-            return display::decode_frames(display::embedded_frames(), 2);
-        });
+        // Frame 0 decodes while the window system starts up on this thread, the others while
+        // the frames load.
+        auto loader = std::make_unique<display::FrameLoader>(display::embedded_frames());
         display::Form1 form;
-        form.fill_holders(decoding.get());
+        form.take_frames_from(std::move(loader));
         form.show_window();
         // The window system does not always activate a new window, so its first showing counts
         // as its first activation.

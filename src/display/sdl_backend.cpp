@@ -12,10 +12,6 @@ constexpr std::chrono::milliseconds kInputPollInterval{10};
 
 }  // namespace
 
-void SdlBackend::hold_frames(std::vector<DecodedFrame> frames) {
-    surface_.hold_frames(std::move(frames));
-}
-
 void SdlBackend::repaint(std::uint32_t index, bool resized) {
     if (resized) {
         surface_.retake();

@@ -11,7 +11,7 @@ class SdlBackend final : public WindowBackend {
 public:
     explicit SdlBackend(SDL_Window* window) : surface_(window) {}
 
-    void hold_frames(std::vector<DecodedFrame> frames) override;
+    void keep(std::uint32_t index, DecodedFrame& frame) override { surface_.hold(index, frame); }
     bool holds(std::uint32_t index) const override { return surface_.holds(index); }
     void show(std::uint32_t index) override { surface_.show(index); }
     void repaint(std::uint32_t index, bool resized) override;

@@ -18,8 +18,9 @@ class WindowBackend {
 public:
     virtual ~WindowBackend() = default;
 
-    // Holds the decoded frames, one per holder (frame N in holder N + 1).
-    virtual void hold_frames(std::vector<DecodedFrame> frames) = 0;
+    // Takes frame `index` as it loads, and may take its pixels away: kept where showing it
+    // costs least, and only there.
+    virtual void keep(std::uint32_t index, DecodedFrame& frame) = 0;
     virtual bool holds(std::uint32_t index) const = 0;
 
     // Shows frame `index` in the picture's inner area.

@@ -28,32 +28,26 @@ void WindowSurface::retake() {
     paint_picture_area(*surface_);
 }
 
-void WindowSurface::hold_frames(std::vector<DecodedFrame> frames) {
-    if (frames.size() != frames_.size()) {
-        throw common::Failure("the program carries " + std::to_string(frames.size()) +
-                              " frames, not 24");
+void WindowSurface::hold(std::uint32_t index, DecodedFrame& frame) {
+    if (index >= frames_.size() || frames_[index]) {
+        throw common::Failure("cannot hold frame " + std::to_string(index) + " twice");
     }
-    decoded_ = std::move(frames);
-    const Uint32 window_format = surface_->format->format;
-    for (std::size_t i = 0; i < frames_.size(); ++i) {
-        SurfacePtr wrapped{
-            SDL_CreateRGBSurfaceWithFormatFrom(decoded_[i].pixels.data(), kFrameWidth, kFrameHeight,
-                                               32, kFrameWidth * 4, SDL_PIXELFORMAT_RGB888)};
-        if (!wrapped) {
-            fail("cannot hold frame " + std::to_string(i));
-        }
-        if (window_format == SDL_PIXELFORMAT_RGB888) {
-            frames_[i] = std::move(wrapped);
-            continue;
-        }
-        // Convert once here, so that showing a frame stays a plain copy.
-        frames_[i].reset(SDL_ConvertSurfaceFormat(wrapped.get(), window_format, 0));
-        if (!frames_[i]) {
-            fail("cannot convert frame " + std::to_string(i) + " for the window");
-        }
+    SurfacePtr wrapped{SDL_CreateRGBSurfaceWithFormatFrom(frame.pixels.data(), kFrameWidth,
+                                                          kFrameHeight, 32, kFrameWidth * 4,
+                                                          SDL_PIXELFORMAT_RGB888)};
+    if (!wrapped) {
+        fail("cannot hold frame " + std::to_string(index));
     }
-    if (window_format != SDL_PIXELFORMAT_RGB888) {
-        decoded_.clear();
+    if (surface_->format->format == SDL_PIXELFORMAT_RGB888) {
+        // The moved pixels stay where the surface wraps them.
+        decoded_[index] = std::move(frame);
+        frames_[index] = std::move(wrapped);
+        return;
+    }
+    // Convert once here, so that showing a frame stays a plain copy.
+    frames_[index].reset(SDL_ConvertSurfaceFormat(wrapped.get(), surface_->format->format, 0));
+    if (!frames_[index]) {
+        fail("cannot convert frame " + std::to_string(index) + " for the window");
     }
 }
 

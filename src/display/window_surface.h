@@ -26,8 +26,9 @@ public:
     // Takes the surface again after the window was resized, and paints the picture area on it.
     void retake();
 
-    // Holds the decoded frames, one per holder, converted once into the window's pixel format.
-    void hold_frames(std::vector<DecodedFrame> frames);
+    // Holds frame `index`, converted once into the window's pixel format; takes its pixels
+    // where they are in that format already.
+    void hold(std::uint32_t index, DecodedFrame& frame);
     bool holds(std::uint32_t index) const { return index < frames_.size() && frames_[index]; }
     // The held frame `index`, in the window's pixel format; throws when there is none.
     const SDL_Surface& frame(std::uint32_t index) const;
@@ -50,7 +51,7 @@ private:
     SDL_Window* window_;
     SDL_Surface* surface_ = nullptr;  // owned by window_
     // The decoded pixels, kept where the held frames wrap them instead of copying them.
-    std::vector<DecodedFrame> decoded_;
+    std::array<DecodedFrame, player::kFrameCount> decoded_;
     std::array<SurfacePtr, player::kFrameCount> frames_;
 };
 

@@ -7,8 +7,10 @@
 #include <X11/Xutil.h>
 #include <poll.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -97,8 +99,11 @@ std::unique_ptr<X11Backend> X11Backend::attach(SDL_Window* window) {
         throw common::Failure("cannot draw into the window: the X display's colour depth of " +
                               std::to_string(attributes.depth) + " bits is not supported");
     }
-    // The server keeps frames only where they can go as they are: 32 bits a pixel, depth 24.
-    if (attributes.depth == 24 && backend->surface_->surface().format->BytesPerPixel == 4) {
+    // The server keeps frames only where they can go as decoded: 32 bits a pixel holding
+    // 0x00RRGGBB, depth 24.
+    if (attributes.depth == 24 && backend->surface_->surface().format->BytesPerPixel == 4 &&
+        attributes.visual->red_mask == 0xFF0000 && attributes.visual->green_mask == 0xFF00 &&
+        attributes.visual->blue_mask == 0xFF) {
         backend->visual_ = attributes.visual;
         // Copies from a pixmap never need repairs, so no NoExpose event wakes the wait.
         XGCValues no_exposures{};
@@ -120,8 +125,19 @@ X11Backend::~X11Backend() {
     }
 }
 
-void X11Backend::hold_frames(std::vector<DecodedFrame> frames) {
-    surface_->hold_frames(std::move(frames));
+void X11Backend::keep(std::uint32_t index, DecodedFrame& frame) {
+    if (gc_ == nullptr) {
+        surface_->hold(index, frame);
+        return;
+    }
+    send_to_server(index, frame);
+}
+
+bool X11Backend::holds(std::uint32_t index) const {
+    if (gc_ == nullptr) {
+        return surface_->holds(index);
+    }
+    return index < pixmaps_.size() && pixmaps_[index] != 0;
 }
 
 void X11Backend::show(std::uint32_t index) {
@@ -132,29 +148,44 @@ void X11Backend::show(std::uint32_t index) {
     copy_from_server(index);
 }
 
-void X11Backend::copy_from_server(std::uint32_t index) {
-    const SDL_Surface& frame = surface_->frame(index);
-    auto* display = static_cast<Display*>(display_);
-    auto* gc = static_cast<GC>(gc_);
-    unsigned long& pixmap = pixmaps_[index];
-    if (pixmap == 0) {
-        XImage* image = XCreateImage(
-            display, static_cast<Visual*>(visual_), static_cast<unsigned>(depth_), ZPixmap, 0,
-            static_cast<char*>(frame.pixels), kFrameWidth, kFrameHeight, 32, frame.pitch);
-        if (image == nullptr) {
-            throw common::Failure("cannot hand frame " + std::to_string(index) +
-                                  " to the X server");
-        }
-        image->byte_order = SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst;
-        pixmap = XCreatePixmap(display, window_, kFrameWidth, kFrameHeight,
-                               static_cast<unsigned>(depth_));
-        XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, kFrameWidth, kFrameHeight);
-        // The held frame keeps its pixels.
-        image->data = nullptr;
-        XDestroyImage(image);
+void X11Backend::send_to_server(std::uint32_t index, DecodedFrame& frame) {
+    if (index >= pixmaps_.size() || pixmaps_[index] != 0 ||
+        frame.pixels.size() != static_cast<std::size_t>(kFrameWidth) * kFrameHeight) {
+        throw common::Failure("cannot hand frame " + std::to_string(index) + " to the X server");
     }
-    XCopyArea(display, pixmap, window_, gc, 0, 0, kVisibleFrameWidth, kVisibleFrameHeight,
-              kInnerLeft, kInnerTop);
+    // Rows of the visible part back to back: Xlib sends such an image straight from its
+    // pixels, where a part of a wider one goes through a buffer the connection keeps for good.
+    std::uint32_t* pixels = frame.pixels.data();
+    for (std::ptrdiff_t row = 1; row < kVisibleFrameHeight; ++row) {
+        std::memmove(pixels + row * kVisibleFrameWidth, pixels + row * kFrameWidth,
+                     kVisibleFrameWidth * sizeof(std::uint32_t));
+    }
+    auto* display = static_cast<Display*>(display_);
+    XImage* image =
+        XCreateImage(display, static_cast<Visual*>(visual_), static_cast<unsigned>(depth_), ZPixmap,
+                     0, reinterpret_cast<char*>(pixels), kVisibleFrameWidth, kVisibleFrameHeight,
+                     32, kVisibleFrameWidth * 4);
+    if (image == nullptr) {
+        throw common::Failure("cannot hand frame " + std::to_string(index) + " to the X server");
+    }
+    image->byte_order = SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst;
+    const unsigned long pixmap = XCreatePixmap(display, window_, kVisibleFrameWidth,
+                                               kVisibleFrameHeight, static_cast<unsigned>(depth_));
+    XPutImage(display, pixmap, static_cast<GC>(gc_), image, 0, 0, 0, 0, kVisibleFrameWidth,
+              kVisibleFrameHeight);
+    // The frame keeps its pixels; the image only lent them.
+    image->data = nullptr;
+    XDestroyImage(image);
+    pixmaps_[index] = pixmap;
+}
+
+void X11Backend::copy_from_server(std::uint32_t index) {
+    if (!holds(index)) {
+        throw common::Failure("picture " + std::to_string(index) + " does not exist");
+    }
+    auto* display = static_cast<Display*>(display_);
+    XCopyArea(display, pixmaps_[index], window_, static_cast<GC>(gc_), 0, 0, kVisibleFrameWidth,
+              kVisibleFrameHeight, kInnerLeft, kInnerTop);
     XFlush(display);
 }
 
@@ -162,7 +193,7 @@ void X11Backend::repaint(std::uint32_t index, bool resized) {
     if (resized) {
         surface_->retake();
     }
-    if (!surface_->holds(index)) {
+    if (!holds(index)) {
         surface_->put_on_screen();
         return;
     }

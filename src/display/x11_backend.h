@@ -9,10 +9,10 @@
 
 namespace display {
 
-// A window on an X server: the frames are kept in the server after their first showing, so
-// that showing one sends no pixels; a wait sleeps on the server connection; the server's own
-// leave events tell which pointer motions only report the pointer leaving. Protocol errors and
-// a lost connection end the program with one line of its own.
+// A window on an X server: the frames go into the server as they load and the program keeps
+// no copy of them, so that showing one sends no pixels; a wait sleeps on the server connection; the
+// server's own leave events tell which pointer motions only report the pointer leaving. Protocol
+// errors and a lost connection end the program with one line of its own.
 class X11Backend final : public WindowBackend {
 public:
     // The backend for `window`, or null when the window is not on an X server. Throws
@@ -22,8 +22,8 @@ public:
     X11Backend(const X11Backend&) = delete;
     X11Backend& operator=(const X11Backend&) = delete;
 
-    void hold_frames(std::vector<DecodedFrame> frames) override;
-    bool holds(std::uint32_t index) const override { return surface_->holds(index); }
+    void keep(std::uint32_t index, DecodedFrame& frame) override;
+    bool holds(std::uint32_t index) const override;
     void show(std::uint32_t index) override;
     void repaint(std::uint32_t index, bool resized) override;
     void sleep_until_input(std::chrono::steady_clock::time_point deadline) override;
@@ -31,7 +31,10 @@ public:
 
 private:
     X11Backend() = default;
-    // Copies frame `index` from the server's copy, sending it there on its first showing.
+    // Sends the visible part of frame `index` to the server, packing its rows together in
+    // `frame` on the way.
+    void send_to_server(std::uint32_t index, DecodedFrame& frame);
+    // Copies frame `index`, kept in the server, into the picture's inner area.
     void copy_from_server(std::uint32_t index);
 
     std::unique_ptr<WindowSurface> surface_;
@@ -43,7 +46,7 @@ private:
     unsigned long window_ = 0;
     int connection_fd_ = -1;
     int depth_ = 0;
-    // Pixmaps of the frames shown so far; 0 for a frame not shown yet.
+    // Pixmaps of the frames kept in the server; 0 for a frame not loaded yet.
     std::array<unsigned long, player::kFrameCount> pixmaps_{};
 };
 
