@@ -61,6 +61,9 @@ Form1::Form1() {
     // SIGTERM and SIGINT keep their usual effect: SDL would turn them into a quit event,
     // which a flood of input could keep from ever being read.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window never changes the screen's mode, so SDL need not read every output's modes
+    // from the X server as it starts.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_XRANDR, "0", SDL_HINT_DEFAULT);
     start_video();
     // The window is no drop target: nothing dropped on it would be used.
     for (const Uint32 type : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE}) {

@@ -30,6 +30,9 @@ void prepare_process() {
     // No key the program acts on is composed, and reading the locale's compose table when the
     // input method opens takes longer than decoding all the frames.
     setenv("XCOMPOSEFILE", "/dev/null", 1);
+    // SDL connects to the session bus as it starts, and where no bus is named libdbus forks
+    // dbus-launch to find or start one; the program needs nothing from the bus.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
 }  // namespace display
