@@ -68,7 +68,7 @@ TEST(FailureReport, AnUnusableColourDepthIsNamed) {
 }
 
 // The program carries its frames; one that does not decode is named, and the program ends
-// before it shows anything.
+// when loading reaches it, though frame 0 is on screen by then.
 TEST(FailureReport, ADamagedBuiltInFrameIsNamedInOneLineAndStatusOne) {
     AppProcess::Options options;
     options.display = shared_server().display_name();
