@@ -39,6 +39,20 @@ bool window_manager_running(::Display* display) {
     return found;
 }
 
+bool framed(::Display* display, ::Window window) {
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+        return false;
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return parent != root;
+}
+
 }  // namespace
 
 DesktopKind DesktopKind::from_environment() {
@@ -84,21 +98,37 @@ void Desktop::start_window_manager() {
     options.display = display_name();
     options.death_signal = SIGTERM;
     window_manager_ = start_child({"openbox", "--sm-disable"}, options);
+    // openbox announces itself before it is ready to manage new windows: a window of our own
+    // put into a frame shows that it is.
+    ::Window probe = 0;
     const auto deadline = Clock::now() + patience(20s);
-    while (!window_manager_running(display)) {
+    for (;;) {
         int status = 0;
         if (waitpid(window_manager_, &status, WNOHANG) == window_manager_) {
             window_manager_ = -1;
             XCloseDisplay(display);
             harness_failure("openbox ended before it managed the screen (is it installed?)");
         }
+        if (probe == 0 && window_manager_running(display)) {
+            probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+        }
+        if (probe != 0) {
+            if (framed(display, probe)) {
+                break;
+            }
+            // Mapped again until a frame comes: a map before openbox watched for it is lost.
+            XUnmapWindow(display, probe);
+            XMapWindow(display, probe);
+            XSync(display, False);
+        }
         if (Clock::now() > deadline) {
             XCloseDisplay(display);
             stop_window_manager();
             harness_failure("openbox did not manage the screen within 20 s");
         }
-        std::this_thread::sleep_for(10ms);
+        std::this_thread::sleep_for(50ms);
     }
+    XDestroyWindow(display, probe);
     XCloseDisplay(display);
 }
 

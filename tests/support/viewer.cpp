@@ -40,72 +40,95 @@ Viewer::~Viewer() {
     x_.reset();
 }
 
+std::vector<std::uint32_t> Viewer::read(int x, int y, int width, int height) {
+    if (!from_screen_) {
+        return x_->capture(window_, x, y, width, height);
+    }
+    const XSession::Point origin = x_->client_origin(window_);
+    return x_->capture(x_->root(), origin.x + x, origin.y + y, width, height);
+}
+
 std::optional<int> Viewer::frame_now() {
-    const auto picture = x_->capture(window_, kInnerLeft, kInnerTop, FrameCatalog::kVisibleWidth,
-                                     FrameCatalog::kVisibleHeight);
+    const auto picture =
+        read(kInnerLeft, kInnerTop, FrameCatalog::kVisibleWidth, FrameCatalog::kVisibleHeight);
     return FrameCatalog::built_in().identify(picture);
 }
 
-std::string Viewer::picture_problem() {
-    const auto client = x_->capture(window_, 0, 0, 512, 384);
-    if (client.size() != 512u * 384u) {
+std::string Viewer::picture_problem(int width, int height) {
+    const auto client = read(0, 0, width, height);
+    if (client.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
         return "the window could not be read";
     }
     auto at = [&](int col, int row) {
-        return client[static_cast<std::size_t>(row) * 512 + static_cast<std::size_t>(col)];
+        return client[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(col)];
     };
     const int tolerance = DesktopKind::from_environment().channel_tolerance();
-    auto wrong = [&](int col, int row, std::uint32_t expected, const char* where) -> std::string {
-        if (differing_pixels({at(col, row)}, {expected}, tolerance) == 0) {
-            return "";
-        }
-        std::ostringstream text;
-        text << where << " at (" << col << ", " << row << ") is " << std::hex << at(col, row)
-             << ", not " << expected;
-        return text.str();
-    };
     constexpr std::uint32_t kShadow = 0x808080, kDarkShadow = 0x404040, kHighlight = 0xFFFFFF,
-                            kLight = 0xD4D0C8;
-    std::string problem;
-    for (int col = 0; col <= 510 && problem.empty(); ++col) {
-        problem = wrong(col, 0, kShadow, "the top edge");
-    }
-    for (int row = 0; row < 384 && problem.empty(); ++row) {
-        problem = wrong(0, row, kShadow, "the left edge");
-        if (problem.empty()) {
-            problem = wrong(511, row, kHighlight, "the right edge");
+                            kLight = 0xD4D0C8, kBackground = 0xD4D0C8;
+    // The colour the fixed layout has at a client pixel outside the frame's visible part.
+    auto layout = [&](int col, int row) -> std::optional<std::uint32_t> {
+        if (col >= 512 || row >= 384) {
+            return kBackground;
         }
-    }
-    for (int col = 1; col <= 509 && problem.empty(); ++col) {
-        problem = wrong(col, 1, kDarkShadow, "the inner top edge");
-    }
-    for (int row = 1; row < 384 && problem.empty(); ++row) {
-        problem = wrong(1, row, kDarkShadow, "the inner left edge");
-        if (problem.empty()) {
-            problem = wrong(510, row, kLight, "the inner right edge");
+        if (row == 0 && col <= 510) {
+            return kShadow;
         }
-    }
-    if (!problem.empty()) {
-        return problem;
-    }
+        if (col == 0) {
+            return kShadow;
+        }
+        if (col == 511) {
+            return kHighlight;
+        }
+        if (row == 1 && col <= 509) {
+            return kDarkShadow;
+        }
+        if (col == 1) {
+            return kDarkShadow;
+        }
+        if (col == 510) {
+            return kLight;
+        }
+        return std::nullopt;  // the frame
+    };
     std::vector<std::uint32_t> inner;
-    for (int row = kInnerTop; row <= kInnerBottom; ++row) {
-        for (int col = kInnerLeft; col <= kInnerRight; ++col) {
-            inner.push_back(at(col, row));
+    for (int row = 0; row < height; ++row) {
+        for (int col = 0; col < width; ++col) {
+            const auto expected = layout(col, row);
+            if (!expected) {
+                inner.push_back(at(col, row));
+            } else if (differing_pixels({at(col, row)}, {*expected}, tolerance) != 0) {
+                std::ostringstream text;
+                text << "client pixel (" << col << ", " << row << ") is " << std::hex
+                     << at(col, row) << ", not " << *expected << " of the layout around the frame";
+                return text.str();
+            }
         }
     }
-    const FrameCatalog::Match match = FrameCatalog::built_in().nearest(inner);
-    if (match.frame < 0 || match.second < 0.01) {
-        return "the picture is no built-in frame";
+    if (inner.empty()) {
+        return "";
     }
-    const std::size_t off = differing_pixels(inner, FrameCatalog::built_in().visible(match.frame),
-                                             std::max(tolerance, 2));
-    if (off != 0) {
-        std::ostringstream text;
-        text << "the picture differs from frame " << match.frame << " in " << off
-             << " pixels (first pixel " << std::hex << inner[0] << " against "
-             << FrameCatalog::built_in().visible(match.frame)[0] << ")";
-        return text.str();
+    // The same part of the nearest built-in frame, pixel for pixel.
+    const int inner_width = std::min(width, kInnerRight + 1) - kInnerLeft;
+    const int inner_height = std::min(height, kInnerBottom + 1) - kInnerTop;
+    std::size_t fewest = inner.size() + 1;
+    int nearest = -1;
+    for (int frame = 0; frame < 24; ++frame) {
+        const auto& visible = FrameCatalog::built_in().visible(frame);
+        std::vector<std::uint32_t> part;
+        for (int row = 0; row < inner_height; ++row) {
+            const auto line = visible.begin() + row * FrameCatalog::kVisibleWidth;
+            part.insert(part.end(), line, line + inner_width);
+        }
+        const std::size_t off = differing_pixels(inner, part, std::max(tolerance, 2));
+        if (off < fewest) {
+            fewest = off;
+            nearest = frame;
+        }
+    }
+    if (fewest != 0) {
+        return "the picture differs from the nearest built-in frame, " + std::to_string(nearest) +
+               ", in " + std::to_string(fewest) + " of " + std::to_string(inner.size()) + " pixels";
     }
     return "";
 }
@@ -229,6 +252,29 @@ std::optional<int> Viewer::type_mid_wait(unsigned long keysym, int at_frame,
         return std::nullopt;
     }
     return seen->frame;
+}
+
+Viewer::LongWait Viewer::hold_in_a_very_long_wait() {
+    if (!next_frame(-1, 5s)) {
+        return {std::nullopt, "no built-in frame appeared"};
+    }
+    move_to(100, 100);  // a quick pace: about 100 frames a second
+    if (next_frames(frame_now().value_or(-1), 3, 2s).size() != 3u) {
+        return {std::nullopt, "the cycle did not run at the quick pace"};
+    }
+    x_->press_button();
+    x_->move_pointer_to_screen(x_->screen_width() - 1, x_->screen_height() - 1);
+    // The pass after the move starts the long wait: the picture stops changing.
+    const auto waiting_on = settled_frame(1s, 5s);
+    x_->release_button();  // outside the picture: no click
+    if (!waiting_on) {
+        return {std::nullopt, "the cycle did not slow down to the long wait"};
+    }
+    std::string why;
+    if (!stays(*waiting_on, 500ms, &why)) {
+        return {std::nullopt, "the long wait ended early: " + why};
+    }
+    return {waiting_on, ""};
 }
 
 std::optional<ExitStatus> Viewer::end_with_escape(std::chrono::milliseconds timeout) {

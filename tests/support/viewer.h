@@ -42,12 +42,17 @@ public:
         int frame;
         Clock::time_point at;  // when it was first seen
     };
+    // Reads the window's pixels from the screen, as a user sees them, instead of from the
+    // window: where other windows cover it they show, even where the server keeps the window's
+    // hidden contents for it.
+    void read_from_screen() { from_screen_ = true; }
     // The frame the window shows now, if it shows one.
     std::optional<int> frame_now();
-    // What is wrong with the window's top-left 512 x 384 pixels: "" when they show the sunken
-    // border around the top-left 508 x 382 pixels of one built-in frame, unscaled, pixel for
-    // pixel (within what the screen's depth keeps of each colour).
-    std::string picture_problem();
+    // What is wrong with the window's top-left `width` x `height` pixels: "" when they show
+    // the fixed layout, clipped to them: the sunken border around the top-left 508 x 382
+    // pixels of one built-in frame, unscaled, pixel for pixel (within what the screen's depth
+    // keeps of each colour), and the client background beyond 512 x 384.
+    std::string picture_problem(int width = 512, int height = 384);
     // Waits for the window to show a frame other than `from` (-1: any frame).
     std::optional<Seen> next_frame(int from, std::chrono::milliseconds timeout);
     // Waits until a frame is shown and stays unchanged for `quiet` (the player stopped).
@@ -70,6 +75,15 @@ public:
         unsigned long keysym, int at_frame = -1,
         std::chrono::milliseconds after_change = std::chrono::milliseconds(40));
 
+    // Drags the pointer with the button held from the picture to the screen's far corner and
+    // lets go there, outside the window: on a large screen the pass after the move starts a
+    // wait of tens of seconds. Returns the frame the picture stays on, or what went wrong.
+    struct LongWait {
+        std::optional<int> frame;
+        std::string problem;
+    };
+    LongWait hold_in_a_very_long_wait();
+
     void move_to(int client_x, int client_y) {
         x_->move_pointer_to_client(window_, client_x, client_y);
     }
@@ -80,9 +94,12 @@ public:
     std::string end_cleanly();
 
 private:
+    std::vector<std::uint32_t> read(int x, int y, int width, int height);
+
     std::unique_ptr<XSession> x_;
     std::unique_ptr<AppProcess> app_;
     ::Window window_ = 0;
+    bool from_screen_ = false;
 };
 
 // Runs `attempt` (which returns "" on success or what went wrong) up to `tries` times: for

@@ -172,6 +172,20 @@ bool XSession::viewable(::Window window) {
            attributes.map_state == IsViewable;
 }
 
+bool XSession::framed(::Window window) {
+    ::Window root_return = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display_, window, &root_return, &parent, &children, &count) == 0) {
+        return false;
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return parent != root();
+}
+
 void XSession::focus(::Window window) {
     XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
     sync();
@@ -307,19 +321,24 @@ bool XSession::screen_saver_on() {
 
 namespace {
 
-// One channel of a pixel, scaled to 8 bits, whatever the visual's depth.
-std::uint32_t channel(unsigned long pixel, unsigned long mask) {
-    if (mask == 0) {
-        return 0;
+// Scales one channel of a pixel to 8 bits, whatever the visual's depth.
+class ChannelScale {
+public:
+    explicit ChannelScale(unsigned long mask) : mask_(mask) {
+        while (mask != 0 && ((mask >> shift_) & 1u) == 0) {
+            ++shift_;
+        }
+        max_ = mask != 0 ? mask >> shift_ : 1;
     }
-    int shift = 0;
-    while (((mask >> shift) & 1u) == 0) {
-        ++shift;
+    std::uint32_t operator()(unsigned long pixel) const {
+        return static_cast<std::uint32_t>((((pixel & mask_) >> shift_) * 255 + max_ / 2) / max_);
     }
-    const unsigned long max = mask >> shift;
-    const unsigned long value = (pixel & mask) >> shift;
-    return static_cast<std::uint32_t>((value * 255 + max / 2) / max);
-}
+
+private:
+    unsigned long mask_;
+    int shift_ = 0;
+    unsigned long max_ = 1;
+};
 
 }  // namespace
 
@@ -334,21 +353,45 @@ std::vector<std::uint32_t> XSession::capture(::Window window, int x, int y, int 
     const bool native = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 &&
                         image->green_mask == 0xFF00 && image->blue_mask == 0xFF &&
                         image->byte_order == LSBFirst;
+    // 16 bits a pixel in the host's byte order: read directly, each value converted once.
+    const bool short_pixels = image->bits_per_pixel == 16 && image->byte_order == LSBFirst;
+    const ChannelScale red(image->red_mask);
+    const ChannelScale green(image->green_mask);
+    const ChannelScale blue(image->blue_mask);
+    auto convert = [&](unsigned long pixel) {
+        return red(pixel) << 16 | green(pixel) << 8 | blue(pixel);
+    };
+    static std::vector<std::uint32_t> colour_of;
+    static unsigned long colour_of_masks[3] = {0, 0, 0};
+    if (short_pixels &&
+        (colour_of.empty() || colour_of_masks[0] != image->red_mask ||
+         colour_of_masks[1] != image->green_mask || colour_of_masks[2] != image->blue_mask)) {
+        colour_of.resize(1u << 16);
+        for (std::uint32_t value = 0; value < colour_of.size(); ++value) {
+            colour_of[value] = convert(value);
+        }
+        colour_of_masks[0] = image->red_mask;
+        colour_of_masks[1] = image->green_mask;
+        colour_of_masks[2] = image->blue_mask;
+    }
     for (int row = 0; row < height; ++row) {
         std::uint32_t* out =
             pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width);
+        const char* line = image->data + static_cast<std::ptrdiff_t>(row) * image->bytes_per_line;
         if (native) {
-            std::memcpy(out, image->data + static_cast<std::ptrdiff_t>(row) * image->bytes_per_line,
-                        static_cast<std::size_t>(width) * 4);
+            std::memcpy(out, line, static_cast<std::size_t>(width) * 4);
             for (int col = 0; col < width; ++col) {
                 out[col] &= 0xFFFFFFu;
             }
+        } else if (short_pixels) {
+            for (int col = 0; col < width; ++col) {
+                std::uint16_t value = 0;
+                std::memcpy(&value, line + static_cast<std::ptrdiff_t>(col) * 2, 2);
+                out[col] = colour_of[value];
+            }
         } else {
             for (int col = 0; col < width; ++col) {
-                const unsigned long pixel = XGetPixel(image, col, row);
-                out[col] = channel(pixel, image->red_mask) << 16 |
-                           channel(pixel, image->green_mask) << 8 |
-                           channel(pixel, image->blue_mask);
+                out[col] = convert(XGetPixel(image, col, row));
             }
         }
     }

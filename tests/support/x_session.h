@@ -48,6 +48,8 @@ public:
     };
     Point client_origin(::Window window);
     bool viewable(::Window window);
+    // True when a window manager has put the window into a frame of its own.
+    bool framed(::Window window);
 
     // Input, as a person at the keyboard and mouse gives it.
     void focus(::Window window);

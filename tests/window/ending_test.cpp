@@ -1,5 +1,6 @@
-// Ways to end the program: ESC, a double-click on the picture and the window's close request,
-// each with status 0, at once even in the middle of a very long wait.
+// Ways to end the program: ESC, a double-click on the picture, the window's close request and,
+// under a window manager, its close button; each with status 0, at once even in the middle of
+// a very long wait.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -11,7 +12,9 @@
 namespace window_test {
 namespace {
 
-enum class Ending { Escape, DoubleClick, CloseRequest };
+// CloseRequest is sent to the window itself; WindowManagerClose asks the window manager, as its
+// close button does, and only a window manager turns it into a close request.
+enum class Ending { Escape, DoubleClick, CloseRequest, WindowManagerClose };
 
 const char* name_of(Ending ending) {
     switch (ending) {
@@ -21,6 +24,8 @@ const char* name_of(Ending ending) {
         return "DoubleClick";
     case Ending::CloseRequest:
         return "CloseRequest";
+    case Ending::WindowManagerClose:
+        return "WindowManagerClose";
     }
     return "?";
 }
@@ -43,6 +48,9 @@ void request_end(Viewer& viewer, Ending ending, int x = 200, int y = 150) {
     case Ending::CloseRequest:
         viewer.x().send_close_request(viewer.window());
         break;
+    case Ending::WindowManagerClose:
+        viewer.x().close_through_window_manager(viewer.window());
+        break;
     }
 }
 
@@ -59,9 +67,16 @@ TEST_P(Ends, WithStatusZeroWhileRunning) {
     EXPECT_EQ(viewer.app().stderr_text(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ending, Ends, ::testing::Values(Ending::Escape, Ending::DoubleClick, Ending::CloseRequest),
-    [](const ::testing::TestParamInfo<Ending>& param) { return name_of(param.param); });
+std::string param_name(const ::testing::TestParamInfo<Ending>& param) {
+    return name_of(param.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ending, Ends,
+                         ::testing::Values(Ending::Escape, Ending::DoubleClick,
+                                           Ending::CloseRequest),
+                         param_name);
+INSTANTIATE_TEST_SUITE_P(UnderAWindowManager, Ends, ::testing::Values(Ending::WindowManagerClose),
+                         param_name);
 
 TEST(Ending, ADoubleClickOnTheBorderDoesNotEndTheProgram) {
     Viewer viewer(shared_server().display_name());
@@ -92,17 +107,8 @@ TEST_P(EndsDuringAVeryLongWait, WithinASecond) {
     const double wait_seconds = x * 20 * y * 100e-9;
     ASSERT_GT(wait_seconds, 40.0);
 
-    ASSERT_TRUE(viewer.next_frame(-1, 5s));
-    viewer.move_to(100, 100);  // a quick pace: about 100 frames a second
-    ASSERT_EQ(viewer.next_frames(viewer.frame_now().value_or(-1), 3, 2s).size(), 3u);
-    viewer.x().press_button();
-    viewer.x().move_pointer_to_screen(7999, 5999);
-    // The pass after the move starts the long wait: the picture stops changing.
-    const auto waiting_on = viewer.settled_frame(1s, 5s);
-    ASSERT_TRUE(waiting_on) << "the cycle did not slow down to the long wait";
-    viewer.x().release_button();  // outside the picture: no click
-    std::string why;
-    ASSERT_TRUE(viewer.stays(*waiting_on, 500ms, &why)) << why;
+    const Viewer::LongWait wait = viewer.hold_in_a_very_long_wait();
+    ASSERT_TRUE(wait.frame) << wait.problem;
     ASSERT_FALSE(viewer.app().has_exited());
 
     const auto asked = Clock::now();
@@ -120,9 +126,9 @@ TEST_P(EndsDuringAVeryLongWait, WithinASecond) {
 INSTANTIATE_TEST_SUITE_P(Ending, EndsDuringAVeryLongWait,
                          ::testing::Values(Ending::Escape, Ending::DoubleClick,
                                            Ending::CloseRequest),
-                         [](const ::testing::TestParamInfo<Ending>& param) {
-                             return name_of(param.param);
-                         });
+                         param_name);
+INSTANTIATE_TEST_SUITE_P(UnderAWindowManager, EndsDuringAVeryLongWait,
+                         ::testing::Values(Ending::WindowManagerClose), param_name);
 
 }  // namespace
 }  // namespace window_test
