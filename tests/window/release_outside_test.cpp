@@ -53,10 +53,14 @@ TEST(ReleaseOutside, MovingOnAfterAReleaseBelowTheWindowMakesNoStep) {
         if (!(problem = expect_settles_at(viewer, s, "a drag below the window")).empty()) {
             return problem;
         }
+        // The pointer moves on before the program handles the release, as when the hand goes on
+        // moving while the program is busy.
+        viewer.app().suspend();
         viewer.x().release_button();
         for (const auto& [x, y] : {std::pair{300, 620}, std::pair{320, 640}, std::pair{350, 700}}) {
             viewer.move_to(x, y);
         }
+        viewer.app().resume();
         if (!(problem = expect_settles_at(viewer, s, "moves after the release")).empty()) {
             return problem;
         }

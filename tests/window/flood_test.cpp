@@ -1,0 +1,146 @@
+// Input floods no device sends, from another client as fast as the X server takes them: the
+// program keeps answering. SIGTERM during the flood ends it at once, ESC after it ends it
+// promptly, and the memory the flood took goes back.
+#include <gtest/gtest.h>
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <signal.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "viewer.h"
+
+namespace window_test {
+namespace {
+
+enum class FloodKind { KeyPresses, Exposures };
+
+const char* name_of(FloodKind kind) {
+    return kind == FloodKind::KeyPresses ? "KeyPresses" : "Exposures";
+}
+
+void PrintTo(FloodKind kind, std::ostream* out) {
+    *out << name_of(kind);
+}
+
+// Sends a flood to `window` from a connection of its own until destroyed.
+class Flood {
+public:
+    Flood(const std::string& display_name, ::Window window, FloodKind kind)
+        : thread_([this, display_name, window, kind] { run(display_name, window, kind); }) {}
+    ~Flood() {
+        stop_ = true;
+        thread_.join();
+    }
+    Flood(const Flood&) = delete;
+    Flood& operator=(const Flood&) = delete;
+
+    long sent() const { return sent_; }
+
+private:
+    void run(const std::string& display_name, ::Window window, FloodKind kind) {
+        XSession x(display_name);
+        ::Display* display = x.display();
+        // A letter: typed text that no command uses.
+        const KeyCode key = XKeysymToKeycode(display, XK_a);
+        XEvent expose{};
+        expose.xexpose.type = Expose;
+        expose.xexpose.window = window;
+        expose.xexpose.width = 508;
+        expose.xexpose.height = 382;
+        while (!stop_) {
+            for (int i = 0; i < 100; ++i) {
+                if (kind == FloodKind::KeyPresses) {
+                    XTestFakeKeyEvent(display, key, True, CurrentTime);
+                    XTestFakeKeyEvent(display, key, False, CurrentTime);
+                } else {
+                    XSendEvent(display, window, False, ExposureMask, &expose);
+                }
+            }
+            // A round trip now and then keeps the flood at the rate the server takes it.
+            XSync(display, False);
+            sent_ += 100;
+        }
+    }
+
+    std::atomic<bool> stop_{false};
+    std::atomic<long> sent_{0};
+    std::thread thread_;
+};
+
+// Resident memory of process `pid`, in kB; 0 if it cannot be read.
+long resident_kb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return 0;
+}
+
+class Floods : public ::testing::TestWithParam<FloodKind> {};
+
+TEST_P(Floods, SigtermDuringTheFloodEndsTheProgramAtOnce) {
+    Viewer viewer(shared_server().display_name());
+    ASSERT_TRUE(viewer.next_frame(-1, 5s));
+    std::optional<ExitStatus> status;
+    std::chrono::duration<double> took{};
+    {
+        Flood flood(shared_server().display_name(), viewer.window(), GetParam());
+        std::this_thread::sleep_for(2s);
+        ASSERT_FALSE(viewer.app().has_exited()) << viewer.app().stderr_text();
+        const auto asked = Clock::now();
+        kill(viewer.app().pid(), SIGTERM);
+        status = viewer.app().wait_for_exit(patience(10s));
+        took = Clock::now() - asked;
+        std::cout << name_of(GetParam()) << ": " << flood.sent()
+                  << " sent; SIGTERM ended the program " << took.count() * 1000
+                  << " ms after it was sent\n";
+    }
+    ASSERT_TRUE(status) << "SIGTERM did not end the program during the flood";
+    EXPECT_TRUE(!status->exited && status->code == SIGTERM) << status->describe();
+    EXPECT_LT(took.count(), std::chrono::duration<double>(patience(1000ms)).count());
+}
+
+TEST_P(Floods, AfterTheFloodEscapeEndsTheProgramAndTheMemoryGoesBack) {
+    Viewer viewer(shared_server().display_name());
+    ASSERT_TRUE(viewer.next_frame(-1, 5s));
+    const long before = resident_kb(viewer.app().pid());
+    long during = 0;
+    {
+        Flood flood(shared_server().display_name(), viewer.window(), GetParam());
+        for (int i = 0; i < 6; ++i) {
+            std::this_thread::sleep_for(500ms);
+            during = std::max(during, resident_kb(viewer.app().pid()));
+        }
+    }
+    // Caught up: the cycle runs on.
+    const auto caught_up = viewer.next_frames(viewer.frame_now().value_or(-1), 2, patience(5s));
+    EXPECT_EQ(caught_up.size(), 2u) << "the cycle did not run on after the flood";
+    const long after = resident_kb(viewer.app().pid());
+    std::cout << name_of(GetParam()) << ": resident memory " << before << " kB before, up to "
+              << during << " kB during, " << after << " kB after the flood\n";
+    EXPECT_LT(after, before + before / 4) << "the memory the flood took did not go back";
+
+    const auto asked = Clock::now();
+    const auto ended = viewer.end_with_escape(patience(5s));
+    const std::chrono::duration<double> took = Clock::now() - asked;
+    ASSERT_TRUE(ended) << "ESC did not end the program after the flood";
+    EXPECT_TRUE(ended->exited && ended->code == 0) << ended->describe();
+    EXPECT_LT(took.count(), std::chrono::duration<double>(patience(1000ms)).count());
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, Floods,
+                         ::testing::Values(FloodKind::KeyPresses, FloodKind::Exposures),
+                         [](const ::testing::TestParamInfo<FloodKind>& param) {
+                             return name_of(param.param);
+                         });
+
+}  // namespace
+}  // namespace window_test
