@@ -147,6 +147,14 @@ int SDLCALL Form1::take_event(void* form, SDL_Event* event) {
 }
 
 void Form1::take_event(const SDL_Event& event) {
+    if (backend_) {
+        const WindowBackend::FloodCut cut = backend_->cut_flood();
+        exposed_ = exposed_ || cut.exposed;
+        if (cut.end_requested) {
+            arrived_.emplace_back(player::CloseRequest{});
+            end_requested_ = true;
+        }
+    }
     if (backend_ && backend_->reports_pointer_leaving(event)) {
         translator_.note_pointer_leaving();
         return;

@@ -35,6 +35,16 @@ public:
 
     // True for a raw window-system event saying that the pointer is leaving the window.
     virtual bool reports_pointer_leaving(const SDL_Event& event) const = 0;
+
+    // What a flood's cut took out of the window system's queue.
+    struct FloodCut {
+        bool end_requested = false;  // ESC or a close request was among it
+        bool exposed = false;        // an exposure was among it
+    };
+    // Cuts keyboard, motion and exposure events out of the window system's own queue when a
+    // flood has filled it faster than the program takes them, so that its work and memory
+    // stay bounded; what the cut events meant for ending and repainting is kept.
+    virtual FloodCut cut_flood() = 0;
 };
 
 // The backend for `window`: the X11 one where the window is on an X server, the plain SDL one

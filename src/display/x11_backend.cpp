@@ -5,6 +5,7 @@
 #if defined(SDL_VIDEO_DRIVER_X11)
 
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <poll.h>
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "common/failure.h"
 #include "display/picture_geometry.h"
@@ -59,6 +61,9 @@ void let_window_manager_place(Display* display, ::Window window) {
     XFree(hints);
 }
 
+// More events than this queued in Xlib come only from a flood no device sends.
+constexpr int kFloodQueueLength = 4096;
+
 // Depths whose pixels SDL's window surface can hold in memory as the X server has them.
 bool window_surface_takes_depth(int depth) {
     return depth == 15 || depth == 16 || depth == 24 || depth == 32;
@@ -78,6 +83,7 @@ std::unique_ptr<X11Backend> X11Backend::attach(SDL_Window* window) {
     backend->window_ = info.info.x11.window;
     backend->connection_fd_ = ConnectionNumber(display);
     reported_window = backend->window_;
+    backend->delete_window_ = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetIOErrorHandler(&report_lost_connection);
     XSetErrorHandler(&report_protocol_error);
     let_window_manager_place(display, backend->window_);
@@ -233,6 +239,47 @@ bool X11Backend::reports_pointer_leaving(const SDL_Event& event) const {
     const SDL_SysWMmsg* msg = event.type == SDL_SYSWMEVENT ? event.syswm.msg : nullptr;
     return msg != nullptr && msg->subsystem == SDL_SYSWM_X11 &&
            msg->msg.x11.event.type == LeaveNotify && msg->msg.x11.event.xcrossing.window == window_;
+}
+
+WindowBackend::FloodCut X11Backend::cut_flood() {
+    auto* display = static_cast<Display*>(display_);
+    FloodCut cut;
+    if (XEventsQueued(display, QueuedAlready) <= kFloodQueueLength) {
+        return cut;
+    }
+    // Xlib removes events only one at a time from the queue's head: take out everything that
+    // is queued, without reading more, and put back what is not cut, in its order.
+    std::vector<XEvent> kept;
+    while (XEventsQueued(display, QueuedAlready) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        switch (event.type) {
+        case KeyPress:
+            cut.end_requested = cut.end_requested || XLookupKeysym(&event.xkey, 0) == XK_Escape;
+            break;
+        case KeyRelease:
+        case MotionNotify:
+            break;
+        case Expose:
+            cut.exposed = true;
+            break;
+        case ClientMessage:
+            if (event.xclient.format == 32 &&
+                static_cast<unsigned long>(event.xclient.data.l[0]) == delete_window_) {
+                cut.end_requested = true;
+                break;
+            }
+            kept.push_back(event);
+            break;
+        default:
+            kept.push_back(event);
+            break;
+        }
+    }
+    for (auto event = kept.rbegin(); event != kept.rend(); ++event) {
+        XPutBackEvent(display, &*event);
+    }
+    return cut;
 }
 
 }  // namespace display

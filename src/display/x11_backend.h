@@ -28,6 +28,7 @@ public:
     void repaint(std::uint32_t index, bool resized) override;
     void sleep_until_input(std::chrono::steady_clock::time_point deadline) override;
     bool reports_pointer_leaving(const SDL_Event& event) const override;
+    FloodCut cut_flood() override;
 
 private:
     X11Backend() = default;
@@ -44,6 +45,7 @@ private:
     // the window surface's pixel layout, and the frames are copied through the surface.
     void* gc_ = nullptr;
     unsigned long window_ = 0;
+    unsigned long delete_window_ = 0;  // the WM_DELETE_WINDOW atom
     int connection_fd_ = -1;
     int depth_ = 0;
     // Pixmaps of the frames kept in the server; 0 for a frame not loaded yet.
