@@ -21,6 +21,8 @@ TEST(DoubleClick, OnlyTwoClicksAFewPixelsApartEndTheProgram) {
     for (const auto& c : cases) {
         Viewer viewer(shared_server().display_name());
         ASSERT_TRUE(viewer.next_frame(-1, 5s)) << c.what;
+        // Past start-up: SDL ignores a click that comes with the window's focus.
+        ASSERT_EQ(viewer.next_frames(viewer.frame_now().value_or(-1), 2, 2s).size(), 2u) << c.what;
         viewer.move_to(200, 150);
         viewer.x().click();
         viewer.move_to(200 + c.dx, 150 + c.dy);
@@ -34,7 +36,8 @@ TEST(DoubleClick, OnlyTwoClicksAFewPixelsApartEndTheProgram) {
             EXPECT_EQ(viewer.end_cleanly(), "") << c.what;
             continue;
         }
-        ASSERT_TRUE(status) << c.what << ": the program did not end";
+        ASSERT_TRUE(status) << c.what << ": the program did not end; "
+                            << viewer.app().stderr_text();
         EXPECT_TRUE(status->exited && status->code == 0) << c.what << ": " << status->describe();
     }
 }
