@@ -148,5 +148,60 @@ INSTANTIATE_TEST_SUITE_P(Input, Floods,
                              return name_of(param.param);
                          });
 
+// What a busy user and desktop send together, well above what a person does: keys, pointer
+// movement over the picture and exposures, 5,000 a second. The cycle runs on throughout.
+TEST(RealisticInput, FiveThousandMixedActionsASecondKeepTheCycleRunning) {
+    Viewer viewer(shared_server().display_name());
+    ASSERT_TRUE(viewer.next_frame(-1, 5s));
+    // The pace in the middle of where the pointer will move, with no other input.
+    viewer.move_to(250, 175);
+    viewer.next_frame(viewer.frame_now().value_or(-1), 3s);
+    const double quiet_rate = viewer.change_rate(2s);
+    std::atomic<bool> stop{false};
+    std::atomic<long> sent{0};
+    std::thread sender([&] {
+        XSession x(shared_server().display_name());
+        ::Display* display = x.display();
+        const KeyCode key = XKeysymToKeycode(display, XK_a);
+        const XSession::Point origin = x.client_origin(viewer.window());
+        XEvent expose{};
+        expose.xexpose.type = Expose;
+        expose.xexpose.window = viewer.window();
+        expose.xexpose.width = 508;
+        expose.xexpose.height = 382;
+        const auto start = Clock::now();
+        for (long i = 0; !stop; ++i) {
+            switch (i % 3) {
+            case 0:
+                XTestFakeKeyEvent(display, key, True, CurrentTime);
+                XTestFakeKeyEvent(display, key, False, CurrentTime);
+                break;
+            case 1:
+                // Over the picture's middle, where the pace stays near the start-up one.
+                XTestFakeMotionEvent(display, DefaultScreen(display),
+                                     origin.x + 150 + static_cast<int>(i % 200),
+                                     origin.y + 100 + static_cast<int>(i % 150), CurrentTime);
+                break;
+            default:
+                XSendEvent(display, viewer.window(), False, ExposureMask, &expose);
+                break;
+            }
+            XFlush(display);
+            sent = i + 1;
+            std::this_thread::sleep_until(start + std::chrono::microseconds((i + 1) * 200));
+        }
+    });
+    std::this_thread::sleep_for(1s);
+    const double rate = viewer.change_rate(3s);
+    stop = true;
+    sender.join();
+    std::cout << sent << " actions sent; " << rate << " frame changes a second meanwhile, "
+              << quiet_rate << " without them\n";
+    EXPECT_GT(rate, quiet_rate / 3) << "the cycle did not keep running";
+    const auto ended = viewer.end_with_escape(patience(5s));
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(ended->exited && ended->code == 0) << ended->describe();
+}
+
 }  // namespace
 }  // namespace window_test
