@@ -115,6 +115,9 @@ TEST_P(Floods, SigtermDuringTheFloodEndsTheProgramAtOnce) {
 TEST_P(Floods, AfterTheFloodEscapeEndsTheProgramAndMemoryStaysNearItsStart) {
     Viewer viewer(shared_server().display_name());
     ASSERT_TRUE(viewer.next_frame(-1, 5s));
+    // A whole round of the cycle first: frames still loading or shown the first time take
+    // memory of their own.
+    ASSERT_EQ(viewer.next_frames(viewer.frame_now().value_or(-1), 24, 2s).size(), 24u);
     const long before = resident_kb(viewer.app().pid());
     long during = 0;
     {
