@@ -133,9 +133,10 @@ TEST_P(Floods, AfterTheFloodEscapeEndsTheProgramAndMemoryStaysNearItsStart) {
     const long after = resident_kb(viewer.app().pid());
     std::cout << name_of(GetParam()) << ": resident memory " << before << " kB before, up to "
               << during << " kB during, " << after << " kB after the flood\n";
-    // Unbounded queues took hundreds of megabytes in a few seconds of flood; what Xlib once
-    // queued it keeps for reuse, so a cut queue shows as a few megabytes more at most.
-    EXPECT_LT(after, 2 * before) << "the flood's events piled up in memory";
+    // Unbounded queues took hundreds of megabytes in a few seconds of flood. A cut queue grows
+    // by what one read from a loaded server brings, and Xlib keeps what it once queued for reuse.
+    constexpr long kMaxGrowthKb = 64 * 1024;
+    EXPECT_LT(after - before, kMaxGrowthKb) << "the flood's events piled up in memory";
 
     const auto asked = Clock::now();
     const auto ended = viewer.end_with_escape(patience(5s));
