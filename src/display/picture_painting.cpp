@@ -23,25 +23,33 @@ constexpr Rgb kDarkShadow{64, 64, 64};
 constexpr Rgb kHighlight{255, 255, 255};
 constexpr Rgb kLight{212, 208, 200};
 
-void fill(SDL_Surface& surface, SDL_Rect rect, Rgb colour) {
-    // SDL clips the rectangle to the surface.
-    if (SDL_FillRect(&surface, &rect, SDL_MapRGB(surface.format, colour.r, colour.g, colour.b)) !=
-        0) {
-        throw common::Failure(std::string("cannot draw the picture area: ") + SDL_GetError());
-    }
+AreaFill area_fill(SDL_Rect rect, Rgb colour) {
+    return {rect, colour.r, colour.g, colour.b};
 }
 
 }  // namespace
 
-void paint_picture_area(SDL_Surface& surface) {
-    fill(surface, {0, 0, surface.w, surface.h}, kBackground);
+std::vector<AreaFill> picture_area_fills(int width, int height) {
     // The bottom edge lies below the client area and is never seen.
-    fill(surface, {0, 0, kPictureOuterWidth, 1}, kShadow);
-    fill(surface, {0, 0, 1, kClientHeight}, kShadow);
-    fill(surface, {1, 1, kPictureOuterWidth - 2, 1}, kDarkShadow);
-    fill(surface, {1, 1, 1, kClientHeight - 1}, kDarkShadow);
-    fill(surface, {kPictureOuterWidth - 1, 0, 1, kClientHeight}, kHighlight);
-    fill(surface, {kPictureOuterWidth - 2, 1, 1, kClientHeight - 1}, kLight);
+    return {
+        area_fill({0, 0, width, height}, kBackground),
+        area_fill({0, 0, kPictureOuterWidth, 1}, kShadow),
+        area_fill({0, 0, 1, kClientHeight}, kShadow),
+        area_fill({1, 1, kPictureOuterWidth - 2, 1}, kDarkShadow),
+        area_fill({1, 1, 1, kClientHeight - 1}, kDarkShadow),
+        area_fill({kPictureOuterWidth - 1, 0, 1, kClientHeight}, kHighlight),
+        area_fill({kPictureOuterWidth - 2, 1, 1, kClientHeight - 1}, kLight),
+    };
+}
+
+void paint_picture_area(SDL_Surface& surface) {
+    for (const AreaFill& fill : picture_area_fills(surface.w, surface.h)) {
+        // SDL clips the rectangle to the surface.
+        if (SDL_FillRect(&surface, &fill.rect,
+                         SDL_MapRGB(surface.format, fill.r, fill.g, fill.b)) != 0) {
+            throw common::Failure(std::string("cannot draw the picture area: ") + SDL_GetError());
+        }
+    }
 }
 
 SDL_Rect frame_rect(int width, int height) {

@@ -6,6 +6,16 @@
 
 namespace display {
 
+// One rectangle of the picture area's layout and its colour.
+struct AreaFill {
+    SDL_Rect rect;
+    Uint8 r, g, b;
+};
+
+// The fills that paint the fixed 512 x 384 layout on a `width` x `height` client, in order:
+// the background over the whole client first, then the sunken border over it.
+std::vector<AreaFill> picture_area_fills(int width, int height);
+
 // Paints the fixed 512 x 384 layout at the top-left of `surface`, whatever its size: the
 // client background everywhere, then the picture area's sunken border over it. Parts of the
 // layout beyond the surface are left out. Throws common::Failure when SDL cannot draw.

@@ -69,6 +69,27 @@ bool window_surface_takes_depth(int depth) {
     return depth == 15 || depth == 16 || depth == 24 || depth == 32;
 }
 
+// Whether the server takes frames as they are decoded: 32 bits a pixel holding 0x00RRGGBB at
+// depth 24, in the machine's byte order.
+bool server_takes_decoded_frames(Display* display, const XWindowAttributes& attributes) {
+    const Visual* visual = attributes.visual;
+    if (attributes.depth != 24 || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 ||
+        visual->blue_mask != 0xFF ||
+        ImageByteOrder(display) != (SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst)) {
+        return false;
+    }
+    int count = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+    bool four_bytes = false;
+    for (int i = 0; i < count; ++i) {
+        if (formats[i].depth == 24) {
+            four_bytes = formats[i].bits_per_pixel == 32;
+        }
+    }
+    XFree(formats);
+    return four_bytes;
+}
+
 }  // namespace
 
 std::unique_ptr<X11Backend> X11Backend::attach(SDL_Window* window) {
@@ -80,6 +101,7 @@ std::unique_ptr<X11Backend> X11Backend::attach(SDL_Window* window) {
     std::unique_ptr<X11Backend> backend{new X11Backend};
     Display* display = info.info.x11.display;
     backend->display_ = display;
+    backend->window_of_sdl_ = window;
     backend->window_ = info.info.x11.window;
     backend->connection_fd_ = ConnectionNumber(display);
     reported_window = backend->window_;
@@ -95,6 +117,16 @@ std::unique_ptr<X11Backend> X11Backend::attach(SDL_Window* window) {
         throw common::Failure("cannot open the window: the X server does not describe it");
     }
     backend->depth_ = attributes.depth;
+    if (server_takes_decoded_frames(display, attributes)) {
+        // The server keeps the frames and the window draws in the server alone: no window
+        // surface in the program's memory.
+        backend->visual_ = attributes.visual;
+        // Copies from a pixmap never need repairs, so no NoExpose event wakes the wait.
+        XGCValues no_exposures{};
+        no_exposures.graphics_exposures = False;
+        backend->gc_ = XCreateGC(display, backend->window_, GCGraphicsExposures, &no_exposures);
+        return backend;
+    }
     if (!window_surface_takes_depth(attributes.depth)) {
         // SDL draws through a renderer of its own there, where one can show the depth.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
@@ -104,17 +136,6 @@ std::unique_ptr<X11Backend> X11Backend::attach(SDL_Window* window) {
     } catch (const common::Failure&) {
         throw common::Failure("cannot draw into the window: the X display's colour depth of " +
                               std::to_string(attributes.depth) + " bits is not supported");
-    }
-    // The server keeps frames only where they can go as decoded: 32 bits a pixel holding
-    // 0x00RRGGBB, depth 24.
-    if (attributes.depth == 24 && backend->surface_->surface().format->BytesPerPixel == 4 &&
-        attributes.visual->red_mask == 0xFF0000 && attributes.visual->green_mask == 0xFF00 &&
-        attributes.visual->blue_mask == 0xFF) {
-        backend->visual_ = attributes.visual;
-        // Copies from a pixmap never need repairs, so no NoExpose event wakes the wait.
-        XGCValues no_exposures{};
-        no_exposures.graphics_exposures = False;
-        backend->gc_ = XCreateGC(display, backend->window_, GCGraphicsExposures, &no_exposures);
     }
     return backend;
 }
@@ -174,7 +195,6 @@ void X11Backend::send_to_server(std::uint32_t index, DecodedFrame& frame) {
     if (image == nullptr) {
         throw common::Failure("cannot hand frame " + std::to_string(index) + " to the X server");
     }
-    image->byte_order = SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst;
     const unsigned long pixmap = XCreatePixmap(display, window_, kVisibleFrameWidth,
                                                kVisibleFrameHeight, static_cast<unsigned>(depth_));
     XPutImage(display, pixmap, static_cast<GC>(gc_), image, 0, 0, 0, 0, kVisibleFrameWidth,
@@ -196,23 +216,49 @@ void X11Backend::copy_from_server(std::uint32_t index) {
 }
 
 void X11Backend::repaint(std::uint32_t index, bool resized) {
-    if (resized) {
-        surface_->retake();
-    }
-    if (!holds(index)) {
-        surface_->put_on_screen();
-        return;
-    }
     if (gc_ == nullptr) {
-        surface_->paint(index);
+        if (resized) {
+            surface_->retake();
+        }
+        if (surface_->holds(index)) {
+            surface_->paint(index);
+        }
         surface_->put_on_screen();
         return;
     }
-    // The window surface does not hold the frames the server keeps: putting its picture area
-    // on screen would flash the background there before the frame is copied over it.
-    const SDL_Surface& surface = surface_->surface();
-    surface_->put_on_screen(parts_around_frame(surface.w, surface.h));
-    copy_from_server(index);
+    draw_picture_area(holds(index));
+    if (holds(index)) {
+        copy_from_server(index);
+    }
+    // Waiting for the server to draw paces repaints to what it can take: under a flood of
+    // exposures, unpaced repaints fill the connection, and Xlib queues the flood while its
+    // writes wait.
+    XSync(static_cast<Display*>(display_), False);
+}
+
+void X11Backend::draw_picture_area(bool around_frame) {
+    auto* display = static_cast<Display*>(display_);
+    auto* gc = static_cast<GC>(gc_);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_of_sdl_, &width, &height);
+    const std::vector<AreaFill> fills = picture_area_fills(width, height);
+    for (std::size_t i = 0; i < fills.size(); ++i) {
+        const AreaFill& fill = fills[i];
+        XSetForeground(display, gc,
+                       (static_cast<unsigned long>(fill.r) << 16) |
+                           (static_cast<unsigned long>(fill.g) << 8) | fill.b);
+        // With a frame on screen the background goes only around it: painting over the
+        // picture would flash the background there before the frame is copied over it.
+        std::vector<SDL_Rect> parts{fill.rect};
+        if (i == 0 && around_frame) {
+            parts = parts_around_frame(width, height);
+        }
+        for (const SDL_Rect& part : parts) {
+            XFillRectangle(display, window_, gc, part.x, part.y, static_cast<unsigned>(part.w),
+                           static_cast<unsigned>(part.h));
+        }
+    }
 }
 
 void X11Backend::sleep_until_input(std::chrono::steady_clock::time_point deadline) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <SDL.h>
+
 #include <array>
 #include <memory>
 
@@ -37,12 +39,17 @@ private:
     void send_to_server(std::uint32_t index, DecodedFrame& frame);
     // Copies frame `index`, kept in the server, into the picture's inner area.
     void copy_from_server(std::uint32_t index);
+    // Paints the picture area's background and border in the server, the background only
+    // `around_frame` when a frame is on screen.
+    void draw_picture_area(bool around_frame);
 
+    SDL_Window* window_of_sdl_ = nullptr;
+    // Only where the server cannot keep the frames: the window surface that holds them.
     std::unique_ptr<WindowSurface> surface_;
     void* display_ = nullptr;  // Display, owned by SDL
     void* visual_ = nullptr;   // Visual of the window
-    // GC that copies frames into the window; null where the server cannot keep the frames in
-    // the window surface's pixel layout, and the frames are copied through the surface.
+    // GC that draws the picture area and copies frames into the window; null where the server
+    // cannot keep the frames as decoded, and everything is drawn through the surface.
     void* gc_ = nullptr;
     unsigned long window_ = 0;
     unsigned long delete_window_ = 0;  // the WM_DELETE_WINDOW atom
