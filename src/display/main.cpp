@@ -2,13 +2,14 @@
 // window to the player until an end request.
 #include <SDL.h>
 
-#include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
 
 #include "common/failure.h"
 #include "display/command_line.h"
 #include "display/embedded_frames.h"
+#include "display/failure_report.h"
 #include "display/form1.h"
 #include "display/frame_loader.h"
 #include "display/process_setup.h"
@@ -33,7 +34,7 @@ int main(int argc, char* argv[]) {
         player.on_activate();
         return 0;
     } catch (const std::exception& failure) {
-        std::fprintf(stderr, "engine-cycle: %s\n", failure.what());
+        display::report_failure(std::string("engine-cycle: ") + failure.what());
         return 1;
     }
 }

@@ -1,0 +1,11 @@
+#include "display/failure_report.h"
+
+#include <cstdio>
+
+namespace display {
+
+void report_failure(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+}  // namespace display
