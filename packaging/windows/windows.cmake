@@ -1,0 +1,53 @@
+# The Windows program and its packages: a GUI program with its icon, version information and
+# manifest built in; an NSIS installer and a portable ZIP through CPack. Included by
+# packaging/CMakeLists.txt, after the package's name, vendor and description are set.
+set(windows_dir ${CMAKE_CURRENT_LIST_DIR})
+set(resources_dir ${CMAKE_CURRENT_BINARY_DIR}/windows)
+
+# No console window: SDL2main gives the program its WinMain.
+set_target_properties(engine-cycle PROPERTIES WIN32_EXECUTABLE ON)
+
+# The icon in every size the shell asks for, from the same pictures as the Linux icon theme.
+find_program(ICOTOOL_EXECUTABLE icotool REQUIRED)
+set(icon_sizes 16 32 48 128 256)
+list(TRANSFORM icon_sizes REPLACE "(.+)" "${PROJECT_SOURCE_DIR}/assets/icons/engine-cycle-\\1.png"
+     OUTPUT_VARIABLE icon_pictures)
+set(ICON_FILE ${resources_dir}/engine-cycle.ico)
+add_custom_command(
+  OUTPUT ${ICON_FILE}
+  COMMAND ${ICOTOOL_EXECUTABLE} --create --output=${ICON_FILE} ${icon_pictures}
+  DEPENDS ${icon_pictures}
+  COMMENT "Making the program icon"
+  VERBATIM)
+
+string(REPLACE "." "," ENGINE_CYCLE_RC_VERSION "${PROJECT_VERSION}.0")
+set(ENGINE_CYCLE_FILE_VERSION "${PROJECT_VERSION}.0")
+set(MANIFEST_FILE ${resources_dir}/engine-cycle.manifest)
+configure_file(${windows_dir}/engine-cycle.manifest ${MANIFEST_FILE} @ONLY)
+configure_file(${windows_dir}/engine-cycle.rc.in ${resources_dir}/engine-cycle.rc @ONLY)
+add_custom_target(engine-cycle-icon DEPENDS ${ICON_FILE})
+add_dependencies(engine-cycle engine-cycle-icon)
+target_sources(engine-cycle PRIVATE ${resources_dir}/engine-cycle.rc)
+set_source_files_properties(${resources_dir}/engine-cycle.rc TARGET_DIRECTORY engine-cycle
+                            PROPERTIES OBJECT_DEPENDS "${ICON_FILE};${MANIFEST_FILE}")
+
+# The program goes alone into the top of its folder, with its copyright notice beside it.
+install(TARGETS engine-cycle RUNTIME DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION . RENAME copyright.txt)
+
+set(CPACK_GENERATOR NSIS64 ZIP)
+set(CPACK_PACKAGE_FILE_NAME "engine-cycle-${PROJECT_VERSION}-win64")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY engine-cycle)
+set(CPACK_PACKAGE_EXECUTABLES engine-cycle engine-cycle)
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+set(CPACK_NSIS_PACKAGE_NAME engine-cycle)
+set(CPACK_NSIS_DISPLAY_NAME engine-cycle)
+set(CPACK_NSIS_MUI_ICON ${ICON_FILE})
+set(CPACK_NSIS_MUI_UNIICON ${ICON_FILE})
+set(CPACK_NSIS_INSTALLED_ICON_NAME engine-cycle.exe)
+set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+# 64-bit installer and uninstaller stubs: the program is 64-bit, and they need no 32-bit layer.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+# The ZIP is the portable program: its files at the top, no folder of the installer's layout.
+set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
