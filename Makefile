@@ -15,7 +15,8 @@ PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
 # The build options that `make run` leaves off and `make test` turns on.
 TEST_OPTIONS := ENGINE_CYCLE_TESTS ENGINE_CYCLE_BENCH ENGINE_CYCLE_TOOLS
 
-# Static checks: formatting, cppcheck and clang-tidy.
+# Static checks: formatting, cppcheck and clang-tidy (which reads this build's compile commands,
+# so not the Windows-only sources).
 LINT_PACKAGES := clang-format clang-tidy cppcheck
 CXX_SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
@@ -29,7 +30,19 @@ SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:stri
                 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/memcheck/lsan.supp:print_suppressions=0 \
                 ENGINE_CYCLE_TEST_SLOWDOWN=4
 
-.PHONY: all deps deps-run build build-program run test test-sanitize package lint check-seam clean
+# The Windows program, cross-compiled with mingw-w64 and tested under Wine (see README).
+WINDOWS_DIR ?= build-windows
+WINDOWS_PACKAGES := cmake make pkg-config libsdl2-dev libturbojpeg0-dev dpkg-dev \
+                    g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev nasm nsis wine wine64
+WINE_RUN := $(CURDIR)/packaging/windows/wine-run
+WINEPREFIX_DIR := $(CURDIR)/$(WINDOWS_DIR)/wine
+
+# A build of everything with clang, whose warnings differ from GCC's.
+CLANG_DIR ?= build-clang
+CLANG_PACKAGES := clang
+
+.PHONY: all deps deps-run build build-program run test test-sanitize package lint check-seam \
+        windows test-windows build-clang clean
 
 all: build
 
@@ -77,7 +90,8 @@ lint: build
 	@$(MAKE) --no-print-directory deps PACKAGES="$(LINT_PACKAGES)"
 	clang-format --dry-run --Werror $(CXX_SOURCES)
 	cppcheck --enable=warning,performance,portability --std=c++20 --error-exitcode=1 --inline-suppr --quiet -I src src
-	clang-tidy -p $(BUILD_DIR) --quiet --extra-arg=-Wno-unknown-warning-option $(shell git ls-files 'src/*.cpp')
+	clang-tidy -p $(BUILD_DIR) --quiet --extra-arg=-Wno-unknown-warning-option \
+	  $(filter-out %_windows.cpp,$(shell git ls-files 'src/*.cpp'))
 
 # The player and input code must build and pass its tests with no SDL anywhere in sight; each
 # layer of it compiles against only the layers below it (src/CMakeLists.txt).
@@ -86,5 +100,46 @@ check-seam: deps
 	cmake --build build-core -j $(JOBS)
 	ctest --test-dir build-core --output-on-failure
 
+# build-windows/engine-cycle.exe, the installer engine-cycle-<version>-win64.exe and the
+# portable engine-cycle-<version>-win64.zip. SDL2 and libjpeg-turbo are built once, from
+# Debian's source packages, into $(WINDOWS_DIR)/libraries.
+windows:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WINDOWS_PACKAGES)"
+	JOBS=$(JOBS) packaging/windows/build-libraries $(WINDOWS_DIR)
+	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/packaging/windows/mingw-w64.cmake \
+	  -DENGINE_CYCLE_WINDOWS_PREFIX=$(CURDIR)/$(WINDOWS_DIR)/libraries \
+	  -DCMAKE_CROSSCOMPILING_EMULATOR="$(WINE_RUN);$(WINEPREFIX_DIR)" \
+	  -DENGINE_CYCLE_BENCH=OFF -DENGINE_CYCLE_TOOLS=OFF -DBUILD_TESTING=OFF
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+	cd $(WINDOWS_DIR) && cpack
+
+# Under Wine: the core tests built for Windows, then on a private Xvfb with a window manager
+# (as every Windows desktop has one) the window tests of the Linux build against
+# engine-cycle.exe, and the installer's silent install and uninstall. The tests' Wine session
+# ends before the window tests start theirs, which needs the display.
+test-windows: windows build
+	cmake -S . -B $(WINDOWS_DIR) -DBUILD_TESTING=ON -DENGINE_CYCLE_GTEST_SOURCE=/usr/src/googletest
+	@# One Wine server for the whole run: a test that starts as an idle server ends would fail.
+	WINEPREFIX=$(WINEPREFIX_DIR) wineserver --persistent=15
+	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target core-tests core-fuzz-tests frames-test
+	cd $(WINDOWS_DIR) && ctest --output-on-failure -j $(JOBS)
+	WINEPREFIX=$(WINEPREFIX_DIR) wineserver --wait
+	@# Windows merges the pointer movements queued between two reads of the queue, so scrubbing
+	@# by several movements between two passes is left to the Linux run.
+	ENGINE_CYCLE_TEST_WM=openbox ENGINE_CYCLE_TEST_SLOWDOWN=2 \
+	  ENGINE_CYCLE_TEST_COMMAND="$(WINE_RUN) $(WINEPREFIX_DIR) $(CURDIR)/$(WINDOWS_DIR)/engine-cycle.exe" \
+	  $(BUILD_DIR)/tests/window/window-tests \
+	  --gtest_filter='StartUp.*:Keys*:Pace.*:ScrubMode.*:Ending*-ScrubMode.StepsOncePerMovement*'
+	tests/windows/installer_test.sh $(WINE_RUN) $(WINDOWS_DIR)/wine-installer \
+	  $(WINDOWS_DIR)/$$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")/\1/p' $(WINDOWS_DIR)/CPackConfig.cmake).exe \
+	  $(BUILD_DIR)/tests/window/window-tests
+
+build-clang:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(CLANG_PACKAGES)"
+	cmake -S . -B $(CLANG_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_CXX_COMPILER=clang++ \
+	  $(foreach option,$(TEST_OPTIONS),-D$(option)=ON)
+	cmake --build $(CLANG_DIR) -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD_DIR) build-core $(SANITIZE_DIR) $(PACKAGE_DIR)
+	rm -rf $(BUILD_DIR) build-core $(SANITIZE_DIR) $(PACKAGE_DIR) $(WINDOWS_DIR) $(CLANG_DIR)

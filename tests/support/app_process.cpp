@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <thread>
 
 #include "harness_common.h"
@@ -16,6 +18,25 @@
 #endif
 
 namespace window_test {
+
+namespace {
+
+// The program's own build, or the command ENGINE_CYCLE_TEST_COMMAND names (its words split at
+// spaces), e.g. the Windows build under Wine.
+std::vector<std::string> program_under_test() {
+    const char* command = std::getenv("ENGINE_CYCLE_TEST_COMMAND");
+    if (command == nullptr || *command == '\0') {
+        return {ENGINE_CYCLE_BINARY};
+    }
+    std::vector<std::string> words;
+    std::istringstream text(command);
+    for (std::string word; text >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+}  // namespace
 
 std::string ExitStatus::describe() const {
     return exited ? "exit status " + std::to_string(code)
@@ -30,7 +51,12 @@ AppProcess::AppProcess(const Options& options) : group_(options.own_process_grou
     }
     unlink(path);
     std::vector<std::string> args = options.command_prefix;
-    args.push_back(options.program.empty() ? std::string(ENGINE_CYCLE_BINARY) : options.program);
+    if (options.program.empty()) {
+        const std::vector<std::string> command = program_under_test();
+        args.insert(args.end(), command.begin(), command.end());
+    } else {
+        args.push_back(options.program);
+    }
     args.insert(args.end(), options.arguments.begin(), options.arguments.end());
     ChildOptions child;
     child.display = options.display;

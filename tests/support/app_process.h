@@ -26,7 +26,7 @@ public:
         std::string display;
         std::vector<std::string> command_prefix;  // e.g. valgrind and its options
         std::vector<std::string> extra_env;       // NAME=value
-        std::string program;                      // empty: the engine-cycle under test
+        std::string program;  // empty: the engine-cycle under test (see ENGINE_CYCLE_TEST_COMMAND)
         std::vector<std::string> arguments;
         // Its own process group, ended as a whole: for programs that start helpers.
         bool own_process_group = false;
