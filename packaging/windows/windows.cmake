@@ -6,27 +6,20 @@ set(resources_dir ${CMAKE_CURRENT_BINARY_DIR}/windows)
 
 # No console window: SDL2main gives the program its WinMain.
 set_target_properties(engine-cycle PROPERTIES WIN32_EXECUTABLE ON)
+# The manifest comes with the resources below, not from the linker.
+if(MSVC)
+  target_link_options(engine-cycle PRIVATE /MANIFEST:NO)
+endif()
 
-# The icon in every size the shell asks for, from the same pictures as the Linux icon theme.
-find_program(ICOTOOL_EXECUTABLE icotool REQUIRED)
-set(icon_sizes 16 32 48 128 256)
-list(TRANSFORM icon_sizes REPLACE "(.+)" "${PROJECT_SOURCE_DIR}/assets/icons/engine-cycle-\\1.png"
-     OUTPUT_VARIABLE icon_pictures)
-set(ICON_FILE ${resources_dir}/engine-cycle.ico)
-add_custom_command(
-  OUTPUT ${ICON_FILE}
-  COMMAND ${ICOTOOL_EXECUTABLE} --create --output=${ICON_FILE} ${icon_pictures}
-  DEPENDS ${icon_pictures}
-  COMMENT "Making the program icon"
-  VERBATIM)
+# The icon in every size the shell asks for, made from the same pictures as the Linux icon
+# theme by tools/frames/icons.
+set(ICON_FILE ${PROJECT_SOURCE_DIR}/assets/icons/engine-cycle.ico)
 
 string(REPLACE "." "," ENGINE_CYCLE_RC_VERSION "${PROJECT_VERSION}.0")
 set(ENGINE_CYCLE_FILE_VERSION "${PROJECT_VERSION}.0")
 set(MANIFEST_FILE ${resources_dir}/engine-cycle.manifest)
 configure_file(${windows_dir}/engine-cycle.manifest ${MANIFEST_FILE} @ONLY)
 configure_file(${windows_dir}/engine-cycle.rc.in ${resources_dir}/engine-cycle.rc @ONLY)
-add_custom_target(engine-cycle-icon DEPENDS ${ICON_FILE})
-add_dependencies(engine-cycle engine-cycle-icon)
 target_sources(engine-cycle PRIVATE ${resources_dir}/engine-cycle.rc)
 set_source_files_properties(${resources_dir}/engine-cycle.rc TARGET_DIRECTORY engine-cycle
                             PROPERTIES OBJECT_DEPENDS "${ICON_FILE};${MANIFEST_FILE}")
