@@ -1,5 +1,6 @@
 #include "player/player.h"
 
+#include <cstddef>
 #include <string>
 
 #include "common/failure.h"
@@ -23,7 +24,7 @@ bool Player::start_up() {
     window_.show(frames_[0]);
     // Input can already act between these copies.
     for (int holder = 2; holder <= kFrameCount; ++holder) {
-        frames_[holder - 1] = window_.holder_picture(holder);
+        frames_[static_cast<std::size_t>(holder - 1)] = window_.holder_picture(holder);
         if (!process_events()) {
             return false;
         }

@@ -116,9 +116,12 @@ TEST(PicturePainting, AFrameInAnotherPixelFormatIsRefused) {
 // A repaint puts on screen only what lies around the frame, so that the picture never shows the
 // background; together with the frame's rectangle those parts cover the client exactly once.
 TEST(PicturePainting, ThePartsAroundTheFrameAndTheFrameTileTheClient) {
-    for (auto [w, h] :
+    for (const auto& size :
          {std::pair{512, 384}, std::pair{800, 600}, std::pair{100, 50}, std::pair{2, 2},
           std::pair{1, 500}, std::pair{700, 1}, std::pair{509, 384}}) {
+        // Plain variables: clang before 16 cannot capture structured bindings in a lambda.
+        const int w = size.first;
+        const int h = size.second;
         std::vector<int> cover(static_cast<std::size_t>(w * h), 0);
         auto add = [&](const SDL_Rect& r) {
             ASSERT_GE(r.x, 0);

@@ -5,6 +5,8 @@
 
 #include <X11/keysym.h>
 
+#include <initializer_list>
+
 #include "viewer.h"
 
 namespace window_test {
@@ -23,8 +25,8 @@ TEST(Memcheck, AFewSecondsOfUseEndWithNoErrorsAndNoDefiniteLeaks) {
     ASSERT_TRUE(viewer.next_frame(-1, 60s)) << viewer.app().stderr_text();
     EXPECT_GE(viewer.next_frames(viewer.frame_now().value_or(-1), 5, 10s).size(), 3u);
 
-    for (unsigned long key :
-         {XK_plus, XK_KP_Subtract, XK_slash, XK_space, XK_a, XK_KP_Add, XK_asterisk}) {
+    for (const unsigned long key : std::initializer_list<unsigned long>{
+             XK_plus, XK_KP_Subtract, XK_slash, XK_space, XK_a, XK_KP_Add, XK_asterisk}) {
         viewer.x().type(key);
         viewer.next_frame(viewer.frame_now().value_or(-1), 1s);
     }
