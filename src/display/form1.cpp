@@ -183,8 +183,14 @@ void Form1::repaint_if_needed() {
     }
 }
 
+void Form1::pump_events() {
+    if (backend_->may_have_input()) {
+        SDL_PumpEvents();
+    }
+}
+
 void Form1::take_pending_events(std::vector<player::Event>& events) {
-    SDL_PumpEvents();
+    pump_events();
     events.insert(events.end(), arrived_.begin(), arrived_.end());
     arrived_.clear();
     // A flood's worth of room goes back once the flood is over.
@@ -201,7 +207,7 @@ player::WaitOutcome Form1::wait(std::chrono::nanoseconds duration) {
     for (;;) {
         // Only end requests and repaints are acted on here; every other event waits for the
         // round that follows.
-        SDL_PumpEvents();
+        pump_events();
         if (end_requested_) {
             return player::WaitOutcome::EndRequested;
         }

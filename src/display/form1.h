@@ -44,6 +44,8 @@ private:
     // player; SDL's own queue stays empty however fast events come.
     static int SDLCALL take_event(void* form, SDL_Event* event);
     void take_event(const SDL_Event& event);
+    // Lets SDL read the window system's events, unless the backend knows there are none.
+    void pump_events();
     void repaint_if_needed();
     void load_holder(std::uint32_t index);
 

@@ -16,6 +16,7 @@ public:
     void show(std::uint32_t index) override { surface_.show(index); }
     void repaint(std::uint32_t index, bool resized) override;
     void sleep_until_input(std::chrono::steady_clock::time_point deadline) override;
+    bool may_have_input() override { return true; }
     bool reports_pointer_leaving(const SDL_Event&) const override { return false; }
     // SDL's own queue is bounded, and the window takes each event as SDL produces it.
     FloodCut cut_flood() override { return {}; }

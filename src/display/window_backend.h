@@ -33,6 +33,10 @@ public:
     // Sleeps until `deadline` or until the window system has input, whichever is first.
     virtual void sleep_until_input(std::chrono::steady_clock::time_point deadline) = 0;
 
+    // False only when the window system certainly holds no event for the window, so that a
+    // pass with no input costs no round through SDL's event pump.
+    virtual bool may_have_input() = 0;
+
     // True for a raw window-system event saying that the pointer is leaving the window.
     virtual bool reports_pointer_leaving(const SDL_Event& event) const = 0;
 

@@ -279,6 +279,11 @@ void X11Backend::sleep_until_input(std::chrono::steady_clock::time_point deadlin
     ppoll(&connection, 1, &timeout, nullptr);
 }
 
+bool X11Backend::may_have_input() {
+    // One read of the connection, where SDL's pump makes several system calls even when idle.
+    return XEventsQueued(static_cast<Display*>(display_), QueuedAfterReading) > 0;
+}
+
 bool X11Backend::reports_pointer_leaving(const SDL_Event& event) const {
     // SDL follows each X11 leave event with a motion to the position where the pointer left,
     // clamped to the window's edge: the pointer did not move over the picture there.

@@ -29,6 +29,7 @@ public:
     void show(std::uint32_t index) override;
     void repaint(std::uint32_t index, bool resized) override;
     void sleep_until_input(std::chrono::steady_clock::time_point deadline) override;
+    bool may_have_input() override;
     bool reports_pointer_leaving(const SDL_Event& event) const override;
     FloodCut cut_flood() override;
 
