@@ -1,5 +1,7 @@
 #include "viewer.h"
 
+#include <X11/keysym.h>
+
 #include <algorithm>
 #include <iostream>
 #include <sstream>
@@ -252,6 +254,28 @@ std::optional<int> Viewer::type_mid_wait(unsigned long keysym, int at_frame,
         return std::nullopt;
     }
     return seen->frame;
+}
+
+std::string Viewer::settles_at(int expected, const std::string& what) {
+    const auto settled = settled_frame(std::chrono::milliseconds(300), std::chrono::seconds(3));
+    if (settled != expected) {
+        return what + ": expected the picture to settle at frame " + std::to_string(expected) +
+               ", saw " +
+               (settled ? "frame " + std::to_string(*settled) : std::string("no settled frame"));
+    }
+    return "";
+}
+
+Viewer::Stopped Viewer::stop_with_space() {
+    if (!next_frame(-1, std::chrono::seconds(5))) {
+        return {-1, "no built-in frame appeared"};
+    }
+    const auto typed = type_mid_wait(XK_space);
+    if (!typed) {
+        return {-1, "the frame changed while space was typed"};
+    }
+    const int stopped = wrap(*typed + 1);
+    return {stopped, settles_at(stopped, "space")};
 }
 
 Viewer::LongWait Viewer::hold_in_a_very_long_wait() {

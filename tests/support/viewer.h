@@ -84,6 +84,17 @@ public:
     };
     LongWait hold_in_a_very_long_wait();
 
+    // "" when the picture settles on frame `expected` (the player stopped there); otherwise
+    // what went wrong, after `what`.
+    std::string settles_at(int expected, const std::string& what);
+    // Stops the start-up run with space, which steps once and stops. Returns the frame the
+    // picture stays on, or what went wrong.
+    struct Stopped {
+        int frame = -1;
+        std::string problem;
+    };
+    Stopped stop_with_space();
+
     void move_to(int client_x, int client_y) {
         x_->move_pointer_to_client(window_, client_x, client_y);
     }

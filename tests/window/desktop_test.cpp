@@ -61,16 +61,9 @@ std::string expect_back(Viewer& viewer, int frame, const std::string& what) {
 TEST(Desktop, ACoveredStoppedPictureIsBackIntactWhenUncovered) {
     const std::string failure = with_retries(3, [](int) -> std::string {
         Viewer viewer(shared_server().display_name());
-        if (!viewer.next_frame(-1, 5s)) {
-            return "no built-in frame appeared";
-        }
-        const auto typed = viewer.type_mid_wait(XK_space);
-        if (!typed) {
-            return "the frame changed while space was typed";
-        }
-        const auto stopped = viewer.settled_frame(300ms, 3s);
-        if (!stopped) {
-            return "space did not stop the cycle";
+        const Viewer::Stopped stopped = viewer.stop_with_space();
+        if (!stopped.problem.empty()) {
+            return stopped.problem;
         }
         for (const Area& area : {Area{"the whole window", 0, 0, 512, 384},
                                  Area{"the right half and beyond", 256, -40, 400, 500},
@@ -82,7 +75,8 @@ TEST(Desktop, ACoveredStoppedPictureIsBackIntactWhenUncovered) {
                     return std::string(area.what) + ": the cover is not seen over the picture";
                 }
             }
-            if (std::string problem = expect_back(viewer, *stopped, area.what); !problem.empty()) {
+            if (std::string problem = expect_back(viewer, stopped.frame, area.what);
+                !problem.empty()) {
                 return problem;
             }
         }

@@ -55,39 +55,21 @@ TEST(Pace, FollowsThePointerFastestNearTheTopLeftSlowestAtTheBottomRight) {
     EXPECT_EQ(failure, "");
 }
 
-// Waits for the stopped picture to show `expected` and stay there.
-std::string expect_settles_at(Viewer& viewer, int expected, const std::string& what) {
-    const auto settled = viewer.settled_frame(300ms, 3s);
-    if (settled != expected) {
-        return what + ": expected the picture to settle at frame " + std::to_string(expected) +
-               ", saw " +
-               (settled ? "frame " + std::to_string(*settled) : std::string("no settled frame"));
-    }
-    return "";
-}
-
 TEST(ScrubMode, StepsOncePerMovementAndAStoppedPlayerStaysStoppedAfterwards) {
     const std::string failure = with_retries(3, [](int) -> std::string {
         Viewer viewer(shared_server().display_name());
-        if (!viewer.next_frame(-1, 5s)) {
-            return "no built-in frame appeared";
+        const Viewer::Stopped stopped = viewer.stop_with_space();
+        if (!stopped.problem.empty()) {
+            return stopped.problem;
         }
-        // Stop the start-up run: space steps forward once and stops.
-        const auto typed = viewer.type_mid_wait(XK_space);
-        if (!typed) {
-            return "the frame changed while space was typed";
-        }
-        int s = wrap(*typed + 1);
+        int s = stopped.frame;
         std::string problem;
-        if (!(problem = expect_settles_at(viewer, s, "space")).empty()) {
-            return problem;
-        }
         viewer.move_to(100, 100);  // scrub mode off: only the pace changes
-        if (!(problem = expect_settles_at(viewer, s, "a move before the click")).empty()) {
+        if (!(problem = viewer.settles_at(s, "a move before the click")).empty()) {
             return problem;
         }
         viewer.x().click();  // scrub mode on; the click itself moves nothing
-        if (!(problem = expect_settles_at(viewer, s, "the click")).empty()) {
+        if (!(problem = viewer.settles_at(s, "the click")).empty()) {
             return problem;
         }
         struct Move {
@@ -100,7 +82,7 @@ TEST(ScrubMode, StepsOncePerMovementAndAStoppedPlayerStaysStoppedAfterwards) {
               Move{"a move down", 120, 61, +1}}) {
             viewer.move_to(move.x, move.y);
             s = wrap(s + move.step);
-            if (!(problem = expect_settles_at(viewer, s, move.what)).empty()) {
+            if (!(problem = viewer.settles_at(s, move.what)).empty()) {
                 return problem;
             }
         }
@@ -122,7 +104,7 @@ TEST(ScrubMode, StepsOncePerMovementAndAStoppedPlayerStaysStoppedAfterwards) {
             }
             viewer.app().resume();
             s = wrap(s + batch.step);
-            if (!(problem = expect_settles_at(viewer, s, batch.what)).empty()) {
+            if (!(problem = viewer.settles_at(s, batch.what)).empty()) {
                 return problem;
             }
         }
@@ -132,14 +114,13 @@ TEST(ScrubMode, StepsOncePerMovementAndAStoppedPlayerStaysStoppedAfterwards) {
             viewer.move_to(x, y);
         }
         viewer.x().move_pointer_to_screen(900, 700);
-        if (!(problem = expect_settles_at(viewer, s, "moves over the border and outside"))
-                 .empty()) {
+        if (!(problem = viewer.settles_at(s, "moves over the border and outside")).empty()) {
             return problem;
         }
         // Back on the picture, below the last handled movement (y 100): one step forward.
         viewer.move_to(300, 200);
         s = wrap(s + 1);
-        if (!(problem = expect_settles_at(viewer, s, "a move back onto the picture")).empty()) {
+        if (!(problem = viewer.settles_at(s, "a move back onto the picture")).empty()) {
             return problem;
         }
         // The second click, far from the first so it is no double-click, restores the stopped
@@ -187,13 +168,12 @@ TEST(ScrubMode, TheSecondClickResumesARunThatPlusStarted) {
         }
         viewer.move_to(399, 271);
         std::string problem;
-        if (!(problem = expect_settles_at(viewer, wrap(*stopped + 1), "a move down")).empty()) {
+        if (!(problem = viewer.settles_at(wrap(*stopped + 1), "a move down")).empty()) {
             return problem;
         }
         // Second click, far from the first: the + run comes back.
         viewer.move_to(300, 330);
-        if (!(problem = expect_settles_at(viewer, wrap(*stopped + 2), "a move down-left"))
-                 .empty()) {
+        if (!(problem = viewer.settles_at(wrap(*stopped + 2), "a move down-left")).empty()) {
             return problem;
         }
         // Scrub movements left the short scrub wait in force, so the run comes back at about

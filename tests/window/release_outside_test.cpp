@@ -9,48 +9,32 @@
 namespace window_test {
 namespace {
 
-std::string expect_settles_at(Viewer& viewer, int expected, const std::string& what) {
-    const auto settled = viewer.settled_frame(300ms, 3s);
-    if (settled != expected) {
-        return what + ": expected the picture to settle at frame " + std::to_string(expected) +
-               ", saw " +
-               (settled ? "frame " + std::to_string(*settled) : std::string("no settled frame"));
-    }
-    return "";
-}
-
 // In scrub mode every reported movement steps once, so a movement that only reports where the
 // pointer left shows as a step.
 TEST(ReleaseOutside, MovingOnAfterAReleaseBelowTheWindowMakesNoStep) {
     const std::string failure = with_retries(3, [](int) -> std::string {
         Viewer viewer(shared_server().display_name());
-        if (!viewer.next_frame(-1, 5s)) {
-            return "no built-in frame appeared";
+        const Viewer::Stopped stopped = viewer.stop_with_space();
+        if (!stopped.problem.empty()) {
+            return stopped.problem;
         }
-        const auto typed = viewer.type_mid_wait(XK_space);
-        if (!typed) {
-            return "the frame changed while space was typed";
-        }
-        int s = wrap(*typed + 1);
+        int s = stopped.frame;
         std::string problem;
-        if (!(problem = expect_settles_at(viewer, s, "space")).empty()) {
-            return problem;
-        }
         viewer.move_to(100, 100);
         viewer.x().click();  // scrub mode on
-        if (!(problem = expect_settles_at(viewer, s, "the click")).empty()) {
+        if (!(problem = viewer.settles_at(s, "the click")).empty()) {
             return problem;
         }
         // Far from the click, so that the press is no double-click.
         viewer.move_to(300, 200);
         s = wrap(s + 1);
-        if (!(problem = expect_settles_at(viewer, s, "a move down")).empty()) {
+        if (!(problem = viewer.settles_at(s, "a move down")).empty()) {
             return problem;
         }
         viewer.x().press_button();
         viewer.move_to(300, 600);  // dragged below the window: one step down
         s = wrap(s + 1);
-        if (!(problem = expect_settles_at(viewer, s, "a drag below the window")).empty()) {
+        if (!(problem = viewer.settles_at(s, "a drag below the window")).empty()) {
             return problem;
         }
         // The pointer moves on before the program handles the release, as when the hand goes on
@@ -61,7 +45,7 @@ TEST(ReleaseOutside, MovingOnAfterAReleaseBelowTheWindowMakesNoStep) {
             viewer.move_to(x, y);
         }
         viewer.app().resume();
-        if (!(problem = expect_settles_at(viewer, s, "moves after the release")).empty()) {
+        if (!(problem = viewer.settles_at(s, "moves after the release")).empty()) {
             return problem;
         }
         return viewer.end_cleanly();
