@@ -120,10 +120,11 @@ windows:
 # ends before the window tests start theirs, which needs the display.
 test-windows: windows build
 	cmake -S . -B $(WINDOWS_DIR) -DBUILD_TESTING=ON -DENGINE_CYCLE_GTEST_SOURCE=/usr/src/googletest
-	@# One Wine server for the whole run: a test that starts as an idle server ends would fail.
-	WINEPREFIX=$(WINEPREFIX_DIR) wineserver --persistent=15
 	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target core-tests core-fuzz-tests frames-test
-	cd $(WINDOWS_DIR) && ctest --output-on-failure -j $(JOBS)
+	@# One Wine server for the whole run, started once the build is done: a test that starts as
+	@# an idle server ends would fail, and the retries cover a client that meets one all the same.
+	WINEPREFIX=$(WINEPREFIX_DIR) wineserver --persistent=15
+	cd $(WINDOWS_DIR) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:3
 	WINEPREFIX=$(WINEPREFIX_DIR) wineserver --wait
 	@# Windows merges the pointer movements queued between two reads of the queue, and under Wine
 	@# a movement in scrub mode may land a pass late, so scrub mode is proven by the core tests
