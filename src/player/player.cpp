@@ -38,15 +38,56 @@ bool Player::start_up() {
 
 void Player::frame_loop() {
     for (;;) {
-        apply_stepping_rules(state_);
-        if (state_.l < 0 || state_.l >= kFrameCount) {
-            throw common::Failure("frame index " + std::to_string(state_.l) +
-                                  " is outside 0 to 23");
+        const std::int64_t counts = count_for(state_.k);
+        TimedPlayback* timed = counts > 0 ? window_.timed_playback() : nullptr;
+        const std::chrono::nanoseconds delay = duration_of(counts);
+        if (timed != nullptr) {
+            const std::size_t ahead = timed->passes_played_alone(delay);
+            if (ahead > 1) {
+                if (!play_passes_ahead(*timed, ahead, delay)) {
+                    return;
+                }
+                continue;
+            }
         }
+        apply_stepping_rules(state_);
+        check_frame_index(state_);
         window_.show(frames_[static_cast<std::size_t>(state_.l)]);
         if (!frame_delay()) {
             return;
         }
+    }
+}
+
+bool Player::play_passes_ahead(TimedPlayback& timed, std::size_t passes,
+                               std::chrono::nanoseconds delay) {
+    // With no event between them, the passes follow from the state alone: plan them, and let
+    // the window play them until an event comes. Its events are handled after the pass that
+    // was playing when it came, as after a pass played alone.
+    planned_.clear();
+    pictures_.clear();
+    PlayerState next = state_;
+    for (std::size_t i = 0; i < passes; ++i) {
+        apply_stepping_rules(next);
+        check_frame_index(next);
+        planned_.push_back(next);
+        pictures_.push_back(frames_[static_cast<std::size_t>(next.l)]);
+    }
+    const PlayedRun played = timed.play(pictures_, delay);
+    if (played.outcome == WaitOutcome::EndRequested) {
+        return false;
+    }
+    if (played.passes == 0 || played.passes > passes) {
+        throw common::Failure("the window played " + std::to_string(played.passes) + " of " +
+                              std::to_string(passes) + " passes");
+    }
+    state_ = planned_[played.passes - 1];
+    return process_events();
+}
+
+void Player::check_frame_index(const PlayerState& state) {
+    if (state.l < 0 || state.l >= kFrameCount) {
+        throw common::Failure("frame index " + std::to_string(state.l) + " is outside 0 to 23");
     }
 }
 

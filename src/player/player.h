@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -36,6 +38,11 @@ private:
     bool start_up();
     // Never returns except to end the program.
     void frame_loop();
+    // Lets the window play up to `passes` passes by itself, each waiting `delay`, then
+    // processes the pending events once; returns false to end.
+    bool play_passes_ahead(TimedPlayback& timed, std::size_t passes,
+                           std::chrono::nanoseconds delay);
+    static void check_frame_index(const PlayerState& state);
     // Waits k counts, then processes the pending events once; returns false to end.
     bool frame_delay();
     // Hands every pending event to its handler in arrival order; returns false to end.
@@ -46,6 +53,9 @@ private:
     PlayerState state_;
     std::array<PictureRef, kFrameCount> frames_{};
     std::vector<Event> events_;
+    // The passes planned for the window to play by itself: the state after each, its picture.
+    std::vector<PlayerState> planned_;
+    std::vector<PictureRef> pictures_;
     bool activated_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "common/failure.h"
@@ -20,14 +21,24 @@ using testing_support::FakeWindow;
 constexpr nanoseconds kStartUpWait{1000001 * 100};
 constexpr nanoseconds kScrubWait{20001 * 100};
 
+// Every behaviour holds alike when the window shows each pass as the player asks and when it
+// plays runs of passes by itself.
+class FrameLoop : public ::testing::TestWithParam<std::size_t> {};
+
+INSTANTIATE_TEST_SUITE_P(PassByPassAndInRuns, FrameLoop, ::testing::Values(1, 6),
+                         [](const ::testing::TestParamInfo<std::size_t>& param) {
+                             return param.param == 1 ? std::string("OnePassAtATime")
+                                                    : "RunsOf" + std::to_string(param.param);
+                         });
+
 std::vector<int> run(FakeWindow& window) {
     player::Player player(window, input::dispatch);
     player.on_activate();
     return window.shown_by_passes();
 }
 
-TEST(FrameLoop, ShowsFrameZeroWhileLoadingThenRunsForwardForever) {
-    FakeWindow window;
+TEST_P(FrameLoop, ShowsFrameZeroWhileLoadingThenRunsForwardForever) {
+    FakeWindow window{GetParam()};
     window.close_at(FakeWindow::after_pass(25));
     const std::vector<int> passes = run(window);
 
@@ -41,17 +52,18 @@ TEST(FrameLoop, ShowsFrameZeroWhileLoadingThenRunsForwardForever) {
     // One wait per pass, each after its frame, none between loading and the first pass.
     ASSERT_EQ(window.waits.size(), passes.size());
     EXPECT_EQ(window.waits.front(), kStartUpWait);
+    EXPECT_EQ(window.runs_played > 0, GetParam() > 1) << "runs go only to a window that plays them";
 }
 
-TEST(FrameLoop, StartUpOverwritesTheCommandAndPaceSetWhileLoading) {
-    FakeWindow window;
+TEST_P(FrameLoop, StartUpOverwritesTheCommandAndPaceSetWhileLoading) {
+    FakeWindow window{GetParam()};
     window.at(FakeWindow::during_loading(3), {KeyChar{u'-'}, PointerMove{0.0f, 0.0f}});
     window.close_at(FakeWindow::after_pass(3));
     EXPECT_EQ(run(window), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(window.waits.front(), kStartUpWait);
 }
 
-TEST(FrameLoop, InputWhileLoadingKeepsScrubModeAndWhatAClickSaved) {
+TEST_P(FrameLoop, InputWhileLoadingKeepsScrubModeAndWhatAClickSaved) {
     struct Case {
         const char* what;
         std::vector<player::Event> loading;      // handled during the frame copies, in order
@@ -77,7 +89,7 @@ TEST(FrameLoop, InputWhileLoadingKeepsScrubModeAndWhatAClickSaved) {
          {1, 2, 0, 23, 22}},
     };
     for (const Case& c : cases) {
-        FakeWindow window;
+        FakeWindow window{GetParam()};
         window.at(FakeWindow::during_loading(5), c.loading);
         window.at(FakeWindow::after_pass(1), c.after_pass1);
         window.close_at(FakeWindow::after_pass(4));
@@ -85,8 +97,8 @@ TEST(FrameLoop, InputWhileLoadingKeepsScrubModeAndWhatAClickSaved) {
     }
 }
 
-TEST(FrameLoop, ScrubModeStepsOncePerPassWhateverNumberOfMovesArrived) {
-    FakeWindow window;
+TEST_P(FrameLoop, ScrubModeStepsOncePerPassWhateverNumberOfMovesArrived) {
+    FakeWindow window{GetParam()};
     window.at(FakeWindow::after_pass(0), {Click{}});
     // Several moves between two passes: only the last one's direction counts.
     window.at(FakeWindow::after_pass(2),
@@ -101,8 +113,8 @@ TEST(FrameLoop, ScrubModeStepsOncePerPassWhateverNumberOfMovesArrived) {
     EXPECT_EQ(window.waits[3], kScrubWait);
 }
 
-TEST(FrameLoop, StopDuringARunAKeyStartedStaysOnTheFrameReached) {
-    FakeWindow window;
+TEST_P(FrameLoop, StopDuringARunAKeyStartedStaysOnTheFrameReached) {
+    FakeWindow window{GetParam()};
     window.at(FakeWindow::after_pass(2), {KeyChar{u'+'}});
     window.at(FakeWindow::after_pass(5), {KeyChar{u'*'}});
     window.at(FakeWindow::after_pass(7), {KeyChar{u'-'}});
@@ -111,8 +123,8 @@ TEST(FrameLoop, StopDuringARunAKeyStartedStaysOnTheFrameReached) {
     EXPECT_EQ(run(window), (std::vector<int>{1, 2, 3, 5, 6, 7, 7, 7, 5, 4, 4, 4}));
 }
 
-TEST(FrameLoop, PointerSetsThePaceOfEveryFollowingWait) {
-    FakeWindow window;
+TEST_P(FrameLoop, PointerSetsThePaceOfEveryFollowingWait) {
+    FakeWindow window{GetParam()};
     window.at(FakeWindow::after_pass(0), {PointerMove{256.0f, 95.5f}});
     window.at(FakeWindow::after_pass(1), {PointerMove{-4.0f, 30.0f}});
     window.at(FakeWindow::after_pass(2), {PointerMove{2.5f, 0.05f}});
@@ -124,7 +136,7 @@ TEST(FrameLoop, PointerSetsThePaceOfEveryFollowingWait) {
     EXPECT_EQ(window.waits[2], nanoseconds{(2 + 1) * 100}) << "k = 2.5 waits 3 counts";
 }
 
-TEST(FrameLoop, EndRequestsEndAtOnceAndLaterEventsAreNotHandled) {
+TEST_P(FrameLoop, EndRequestsEndAtOnceAndLaterEventsAreNotHandled) {
     struct Case {
         const char* what;
         int round;
@@ -138,7 +150,7 @@ TEST(FrameLoop, EndRequestsEndAtOnceAndLaterEventsAreNotHandled) {
         {"ESC while running", FakeWindow::after_pass(0), KeyChar{27}, 1},
     };
     for (const Case& c : cases) {
-        FakeWindow window;
+        FakeWindow window{GetParam()};
         window.at(c.round, {c.ending, KeyChar{u'-'}});
         player::Player player(window, input::dispatch);
         player.on_activate();
@@ -148,8 +160,8 @@ TEST(FrameLoop, EndRequestsEndAtOnceAndLaterEventsAreNotHandled) {
     }
 }
 
-TEST(FrameLoop, AnEndRequestDuringALongWaitEndsWithoutHandlingAnythingElse) {
-    FakeWindow window;
+TEST_P(FrameLoop, AnEndRequestDuringALongWaitEndsWithoutHandlingAnythingElse) {
+    FakeWindow window{GetParam()};
     window.at(FakeWindow::after_pass(0), {PointerMove{30000.0f, 16000.0f}});
     window.end_request_during_wait_before(FakeWindow::after_pass(1));
     player::Player player(window, input::dispatch);
@@ -159,15 +171,15 @@ TEST(FrameLoop, AnEndRequestDuringALongWaitEndsWithoutHandlingAnythingElse) {
     EXPECT_EQ(window.rounds, FakeWindow::after_pass(1)) << "no events are handled after it";
 }
 
-TEST(FrameLoop, ANonFinitePaceEndsTheProgramWithAFailure) {
-    FakeWindow window;
+TEST_P(FrameLoop, ANonFinitePaceEndsTheProgramWithAFailure) {
+    FakeWindow window{GetParam()};
     window.at(FakeWindow::after_pass(0), {PointerMove{std::numeric_limits<float>::max(), 10.0f}});
     player::Player player(window, input::dispatch);
     EXPECT_THROW(player.on_activate(), common::Failure);
 }
 
-TEST(FrameLoop, OnlyTheFirstActivationStartsTheCycle) {
-    FakeWindow window;
+TEST_P(FrameLoop, OnlyTheFirstActivationStartsTheCycle) {
+    FakeWindow window{GetParam()};
     window.close_at(FakeWindow::after_pass(1));
     player::Player player(window, input::dispatch);
     player.on_activate();
