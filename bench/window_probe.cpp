@@ -35,6 +35,7 @@ struct Options {
     int start_poll_us = 500;
     int sample_poll_us = 2000;
     const char* log_path = "/dev/null";
+    const char* periods_path = nullptr;
     std::string screen = "1280x1024x24";
     std::vector<std::string> command;
 };
@@ -42,7 +43,7 @@ struct Options {
 [[noreturn]] void usage() {
     std::fprintf(stderr,
                  "usage: window-probe [--settle S] [--measure S] [--timeout S] [--poll-us N]\n"
-                 "                    [--screen WxHxD] [--log FILE] -- COMMAND [ARGS...]\n");
+                 "                    [--screen WxHxD] [--log FILE] [--periods FILE] -- COMMAND [ARGS...]\n");
     std::exit(2);
 }
 
@@ -71,6 +72,8 @@ Options parse(int argc, char** argv) {
             o.screen = v;
         } else if (a == "--log") {
             o.log_path = v;
+        } else if (a == "--periods") {
+            o.periods_path = v;
         } else {
             usage();
         }
@@ -271,6 +274,12 @@ int run(const Options& o) {
     std::vector<double> periods;
     for (std::size_t i = 1; i < changes.size(); ++i) {
         periods.push_back(ms_between(changes[i - 1], changes[i]));
+    }
+    if (o.periods_path != nullptr) {
+        std::ofstream listed(o.periods_path);
+        for (const double period : periods) {
+            listed << period << '\n';
+        }
     }
     std::sort(periods.begin(), periods.end());
     // The rate between the first and the last change does not depend on where the window

@@ -200,6 +200,58 @@ void Form1::take_pending_events(std::vector<player::Event>& events) {
     repaint_if_needed();
 }
 
+player::TimedPlayback* Form1::timed_playback() {
+    return backend_->frame_timer() != nullptr ? this : nullptr;
+}
+
+std::size_t Form1::passes_played_alone(std::chrono::nanoseconds delay) {
+    FrameTimer* timer = backend_->frame_timer();
+    return timer != nullptr ? timer->frames_per_run(delay) : 1;
+}
+
+player::PlayedRun Form1::play(const std::vector<player::PictureRef>& pictures,
+                              std::chrono::nanoseconds delay) {
+    FrameTimer* timer = backend_->frame_timer();
+    if (timer == nullptr || pictures.empty() || pictures.size() > timer->frames_per_run(delay)) {
+        throw common::Failure("the window cannot play a run of " +
+                              std::to_string(pictures.size()) + " frames");
+    }
+    run_frames_.clear();
+    for (const player::PictureRef picture : pictures) {
+        if (!backend_->holds(picture.id)) {
+            throw common::Failure("picture " + std::to_string(picture.id) + " does not exist");
+        }
+        run_frames_.push_back(picture.id);
+    }
+    const Clock::time_point start = Clock::now();
+    timer->start(run_frames_, start, delay);
+    on_screen_ = run_frames_.front();
+    const auto count = static_cast<long>(run_frames_.size());
+    for (;;) {
+        pump_events();
+        if (end_requested_) {
+            return {0, player::WaitOutcome::EndRequested};
+        }
+        if (has_news()) {
+            // The frame on screen now plays out its wait; the player then sees the events.
+            const std::size_t shown = timer->stop();
+            on_screen_ = run_frames_[shown - 1];
+            const Clock::time_point pass_end = start + delay * static_cast<long>(shown);
+            const Clock::time_point now = Clock::now();
+            if (pass_end > now && wait(pass_end - now) == player::WaitOutcome::EndRequested) {
+                return {0, player::WaitOutcome::EndRequested};
+            }
+            return {shown, player::WaitOutcome::Elapsed};
+        }
+        const Clock::time_point run_end = start + delay * count;
+        if (Clock::now() >= run_end) {
+            on_screen_ = run_frames_.back();
+            return {run_frames_.size(), player::WaitOutcome::Elapsed};
+        }
+        backend_->sleep_until_input(run_end);
+    }
+}
+
 player::WaitOutcome Form1::wait(std::chrono::nanoseconds duration) {
     const Clock::time_point start = Clock::now();
     const Clock::time_point deadline =

@@ -19,7 +19,7 @@ inline constexpr const char* kCaption =
 // The program's one window: a fixed 512 x 384 client area filled by the picture area with
 // its sunken border, and the 24 frame holders. Owns the window system for its lifetime and
 // hands the player's requests to the backend chosen for it.
-class Form1 final : public player::Window {
+class Form1 final : public player::Window, private player::TimedPlayback {
 public:
     // Starts the window system and creates the window, still hidden. Throws common::Failure.
     Form1();
@@ -38,8 +38,16 @@ public:
     void show(player::PictureRef picture) override;
     void take_pending_events(std::vector<player::Event>& events) override;
     player::WaitOutcome wait(std::chrono::nanoseconds duration) override;
+    // The window plays runs of passes itself where the window system can time frames.
+    player::TimedPlayback* timed_playback() override;
 
 private:
+    std::size_t passes_played_alone(std::chrono::nanoseconds delay) override;
+    player::PlayedRun play(const std::vector<player::PictureRef>& pictures,
+                           std::chrono::nanoseconds delay) override;
+    // True when an event came that the player, or a repaint, must see before the next frame.
+    bool has_news() const { return !arrived_.empty() || exposed_ || resized_; }
+
     // Sees each event as SDL produces it, even during a wait, and keeps what it means to the
     // player; SDL's own queue stays empty however fast events come.
     static int SDLCALL take_event(void* form, SDL_Event* event);
@@ -56,6 +64,8 @@ private:
     EventTranslator translator_;
     // What the events taken since the last round mean to the player, oldest first.
     std::vector<player::Event> arrived_;
+    // The frames of the run being played.
+    std::vector<std::uint32_t> run_frames_;
     // The picture in the picture area, for repaints; kFrameCount before the first one.
     std::uint32_t on_screen_ = player::kFrameCount;
     bool end_requested_ = false;

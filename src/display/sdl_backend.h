@@ -15,6 +15,7 @@ public:
     bool holds(std::uint32_t index) const override { return surface_.holds(index); }
     void show(std::uint32_t index) override { surface_.show(index); }
     void repaint(std::uint32_t index, bool resized) override;
+    FrameTimer* frame_timer() override { return nullptr; }
     void sleep_until_input(std::chrono::steady_clock::time_point deadline) override;
     bool may_have_input() override { return true; }
     bool reports_pointer_leaving(const SDL_Event&) const override { return false; }

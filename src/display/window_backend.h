@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -10,6 +11,24 @@
 #include "display/frame_decoder.h"
 
 namespace display {
+
+// Frames the window system shows on time by itself, without the program waking for each.
+class FrameTimer {
+public:
+    using Clock = std::chrono::steady_clock;
+    virtual ~FrameTimer() = default;
+
+    // How many frames shown `delay` apart it can take in one run; 1 when it cannot time them.
+    virtual std::size_t frames_per_run(std::chrono::nanoseconds delay) const = 0;
+
+    // Shows frames[0] now, and frames[i] at `start` + i x `delay`.
+    virtual void start(const std::vector<std::uint32_t>& frames, Clock::time_point start,
+                       std::chrono::nanoseconds delay) = 0;
+
+    // Stops the run started last: the frames not shown yet never are. Returns how many of its
+    // frames were shown, at least the first; the last of them is on screen.
+    virtual std::size_t stop() = 0;
+};
 
 // What differs between window systems: where the frames are kept and how one reaches the
 // screen, how a wait sleeps, and which raw events tell the pointer is leaving the window.
@@ -29,6 +48,9 @@ public:
     // Puts the whole window on screen again with frame `index` in its picture area (none yet
     // when it is kFrameCount), taking the window surface again first when it was `resized`.
     virtual void repaint(std::uint32_t index, bool resized) = 0;
+
+    // The window system's own timing of frames, or null where the program shows each one.
+    virtual FrameTimer* frame_timer() = 0;
 
     // Sleeps until `deadline` or until the window system has input, whichever is first.
     virtual void sleep_until_input(std::chrono::steady_clock::time_point deadline) = 0;

@@ -141,6 +141,7 @@ std::unique_ptr<X11Backend> X11Backend::attach(SDL_Window* window) {
 }
 
 X11Backend::~X11Backend() {
+    timer_.reset();
     auto* display = static_cast<Display*>(display_);
     for (const unsigned long pixmap : pixmaps_) {
         if (pixmap != 0) {
@@ -261,6 +262,15 @@ void X11Backend::draw_picture_area(bool around_frame) {
     }
 }
 
+FrameTimer* X11Backend::frame_timer() {
+    // Only frames kept in the server can be timed there.
+    if (!timer_tried_ && gc_ != nullptr) {
+        timer_tried_ = true;
+        timer_ = ServerFrameTimer::open(display_, window_, gc_, pixmaps_);
+    }
+    return timer_.get();
+}
+
 void X11Backend::sleep_until_input(std::chrono::steady_clock::time_point deadline) {
     // Drawing reads the server's replies, and with them events, into Xlib's own queue: those
     // would not wake the sleep on the connection.
@@ -275,8 +285,13 @@ void X11Backend::sleep_until_input(std::chrono::steady_clock::time_point deadlin
     timespec timeout{};
     timeout.tv_sec = static_cast<time_t>(remaining.count() / 1'000'000'000);
     timeout.tv_nsec = static_cast<long>(remaining.count() % 1'000'000'000);
-    pollfd connection{connection_fd_, POLLIN, 0};
-    ppoll(&connection, 1, &timeout, nullptr);
+    // The timer's connection carries only the server's reports of failed copies.
+    pollfd connections[] = {{connection_fd_, POLLIN, 0},
+                            {timer_ ? timer_->connection_fd() : -1, POLLIN, 0}};
+    ppoll(connections, timer_ ? 2 : 1, &timeout, nullptr);
+    if (timer_ && connections[1].revents != 0) {
+        timer_->read_reports();
+    }
 }
 
 bool X11Backend::may_have_input() {

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+#include "display/server_frame_timer.h"
 #include "display/window_backend.h"
 #include "display/window_surface.h"
 #include "player/window.h"
@@ -28,6 +29,7 @@ public:
     bool holds(std::uint32_t index) const override;
     void show(std::uint32_t index) override;
     void repaint(std::uint32_t index, bool resized) override;
+    FrameTimer* frame_timer() override;
     void sleep_until_input(std::chrono::steady_clock::time_point deadline) override;
     bool may_have_input() override;
     bool reports_pointer_leaving(const SDL_Event& event) const override;
@@ -58,6 +60,9 @@ private:
     int depth_ = 0;
     // Pixmaps of the frames kept in the server; 0 for a frame not loaded yet.
     std::array<unsigned long, player::kFrameCount> pixmaps_{};
+    // Times runs of those frames in the server; opened when first asked for.
+    std::unique_ptr<ServerFrameTimer> timer_;
+    bool timer_tried_ = false;
 };
 
 }  // namespace display
