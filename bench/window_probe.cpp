@@ -43,7 +43,8 @@ struct Options {
 [[noreturn]] void usage() {
     std::fprintf(stderr,
                  "usage: window-probe [--settle S] [--measure S] [--timeout S] [--poll-us N]\n"
-                 "                    [--screen WxHxD] [--log FILE] [--periods FILE] -- COMMAND [ARGS...]\n");
+                 "                    [--screen WxHxD] [--log FILE] [--periods FILE] -- COMMAND "
+                 "[ARGS...]\n");
     std::exit(2);
 }
 

@@ -213,8 +213,8 @@ player::PlayedRun Form1::play(const std::vector<player::PictureRef>& pictures,
                               std::chrono::nanoseconds delay) {
     FrameTimer* timer = backend_->frame_timer();
     if (timer == nullptr || pictures.empty() || pictures.size() > timer->frames_per_run(delay)) {
-        throw common::Failure("the window cannot play a run of " +
-                              std::to_string(pictures.size()) + " frames");
+        throw common::Failure("the window cannot play a run of " + std::to_string(pictures.size()) +
+                              " frames");
     }
     run_frames_.clear();
     for (const player::PictureRef picture : pictures) {

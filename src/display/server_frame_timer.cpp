@@ -26,7 +26,8 @@ constexpr std::chrono::milliseconds kShortestTimedDelay{20};
 
 XSyncValue sync_value(std::int64_t value) {
     XSyncValue result;
-    XSyncIntsToValue(&result, static_cast<unsigned>(static_cast<std::uint64_t>(value) & 0xFFFFFFFFu),
+    XSyncIntsToValue(&result,
+                     static_cast<unsigned>(static_cast<std::uint64_t>(value) & 0xFFFFFFFFu),
                      static_cast<int>(static_cast<std::uint64_t>(value) >> 32));
     return result;
 }
@@ -38,9 +39,8 @@ std::int64_t int_of(const XSyncValue& value) {
 }
 
 std::int64_t whole_ms_after(std::chrono::steady_clock::time_point time) {
-    const std::int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                time.time_since_epoch())
-                                .count();
+    const std::int64_t ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
     return (ns + 999'999) / 1'000'000;
 }
 
@@ -138,8 +138,7 @@ ServerFrameTimer::~ServerFrameTimer() {
 void ServerFrameTimer::empty_clip() {
     xcb_set_clip_rectangles(
         XGetXCBConnection(static_cast<Display*>(display_)), XCB_CLIP_ORDERING_UNSORTED,
-        static_cast<xcb_gcontext_t>(XGContextFromGC(static_cast<GC>(timed_gc_))), 0, 0, 0,
-        nullptr);
+        static_cast<xcb_gcontext_t>(XGContextFromGC(static_cast<GC>(timed_gc_))), 0, 0, 0, nullptr);
 }
 
 void ServerFrameTimer::release_copies_left() {

@@ -28,7 +28,7 @@ class FrameLoop : public ::testing::TestWithParam<std::size_t> {};
 INSTANTIATE_TEST_SUITE_P(PassByPassAndInRuns, FrameLoop, ::testing::Values(1, 6),
                          [](const ::testing::TestParamInfo<std::size_t>& param) {
                              return param.param == 1 ? std::string("OnePassAtATime")
-                                                    : "RunsOf" + std::to_string(param.param);
+                                                     : "RunsOf" + std::to_string(param.param);
                          });
 
 std::vector<int> run(FakeWindow& window) {

@@ -183,46 +183,50 @@ TEST(Keys, FrameIndexWrapsAroundBothWays) {
 // back would show as a step backwards.
 TEST(Keys, AStopTypedAtAnyMomentOfAPassNeverStepsBack) {
     const std::chrono::milliseconds offsets[] = {0ms, 30ms, 60ms, 85ms, 92ms, 96ms, 98ms, 99ms};
-    EXPECT_EQ(with_retries(3, [&](int) -> std::string {
-        Viewer viewer(shared_server().display_name());
-        if (!viewer.next_frame(-1, 5s)) {
-            return "no built-in frame appeared";
-        }
-        for (const auto offset : offsets) {
-            const std::string where = "* typed " + std::to_string(offset.count()) + " ms into a pass: ";
-            viewer.x().type(XK_plus);
-            const auto running = viewer.next_frames(viewer.frame_now().value_or(-1), 2, 2s);
-            if (running.size() != 2u) {
-                return where + "+ did not start a run";
-            }
-            const auto changed = viewer.next_frame(running.back(), 2s);
-            if (!changed) {
-                return where + "the run stopped by itself";
-            }
-            std::this_thread::sleep_until(changed->at + offset);
-            viewer.x().type(XK_asterisk);
-            const std::vector<int> after = viewer.next_frames(changed->frame, 3, 300ms);
-            int expected = changed->frame;
-            for (const int frame : after) {
-                expected = wrap(expected + 1);
-                if (frame != expected) {
-                    return where + "after frame " + std::to_string(changed->frame) +
-                           " the picture went to " + std::to_string(frame) + ", not " +
-                           std::to_string(expected);
+    EXPECT_EQ(
+        with_retries(
+            3,
+            [&](int) -> std::string {
+                Viewer viewer(shared_server().display_name());
+                if (!viewer.next_frame(-1, 5s)) {
+                    return "no built-in frame appeared";
                 }
-            }
-            if (after.size() > 1u) {
-                return where + "the run went on for " + std::to_string(after.size()) +
-                       " frames after the stop";
-            }
-            std::string why;
-            if (!viewer.stays(after.empty() ? changed->frame : after.back(), 300ms, &why)) {
-                return where + "the picture did not stay: " + why;
-            }
-        }
-        return viewer.end_cleanly();
-    }),
-              "");
+                for (const auto offset : offsets) {
+                    const std::string where =
+                        "* typed " + std::to_string(offset.count()) + " ms into a pass: ";
+                    viewer.x().type(XK_plus);
+                    const auto running = viewer.next_frames(viewer.frame_now().value_or(-1), 2, 2s);
+                    if (running.size() != 2u) {
+                        return where + "+ did not start a run";
+                    }
+                    const auto changed = viewer.next_frame(running.back(), 2s);
+                    if (!changed) {
+                        return where + "the run stopped by itself";
+                    }
+                    std::this_thread::sleep_until(changed->at + offset);
+                    viewer.x().type(XK_asterisk);
+                    const std::vector<int> after = viewer.next_frames(changed->frame, 3, 300ms);
+                    int expected = changed->frame;
+                    for (const int frame : after) {
+                        expected = wrap(expected + 1);
+                        if (frame != expected) {
+                            return where + "after frame " + std::to_string(changed->frame) +
+                                   " the picture went to " + std::to_string(frame) + ", not " +
+                                   std::to_string(expected);
+                        }
+                    }
+                    if (after.size() > 1u) {
+                        return where + "the run went on for " + std::to_string(after.size()) +
+                               " frames after the stop";
+                    }
+                    std::string why;
+                    if (!viewer.stays(after.empty() ? changed->frame : after.back(), 300ms, &why)) {
+                        return where + "the picture did not stay: " + why;
+                    }
+                }
+                return viewer.end_cleanly();
+            }),
+        "");
 }
 
 }  // namespace
