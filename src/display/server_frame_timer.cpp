@@ -22,6 +22,8 @@ namespace {
 // Runs span about this much time, so that the program wakes about once in it.
 constexpr std::chrono::seconds kRunSpan{2};
 // The server's clock counts milliseconds: shorter delays are timed by the program.
+// A server on another machine keeps a clock of its own that drifts: read it again this often.
+constexpr std::chrono::seconds kClockReadingAge{60};
 constexpr std::chrono::milliseconds kShortestTimedDelay{20};
 
 XSyncValue sync_value(std::int64_t value) {
@@ -108,14 +110,9 @@ std::unique_ptr<ServerFrameTimer> ServerFrameTimer::open(
     timer->timed_gc_ = XCreateGC(timed, window, GCGraphicsExposures, &no_exposures);
     // The program's connection names the counters and the GC: they must exist first.
     XSync(timed, False);
-    // Both clocks are usually the same one; reading the server's once covers the rest.
-    const Clock::time_point before = Clock::now();
-    XSyncValue now;
-    if (XSyncQueryCounter(timed, timer->server_time_, &now) == False) {
+    if (!timer->read_server_clock()) {
         return nullptr;
     }
-    const Clock::time_point after = Clock::now();
-    timer->clock_offset_ms_ = int_of(now) - whole_ms_after(before + (after - before) / 2);
     return timer;
 }
 
@@ -153,6 +150,19 @@ std::size_t ServerFrameTimer::frames_per_run(std::chrono::nanoseconds delay) con
     return std::min<std::size_t>(static_cast<std::size_t>(kRunSpan / delay), player::kFrameCount);
 }
 
+bool ServerFrameTimer::read_server_clock() {
+    // Through the program's connection, which no held copy ever blocks.
+    const Clock::time_point before = Clock::now();
+    XSyncValue now;
+    if (XSyncQueryCounter(static_cast<Display*>(display_), server_time_, &now) == False) {
+        return false;
+    }
+    const Clock::time_point after = Clock::now();
+    clock_offset_ms_ = int_of(now) - whole_ms_after(before + (after - before) / 2);
+    clock_read_at_ = after;
+    return true;
+}
+
 std::int64_t ServerFrameTimer::server_time_at(Clock::time_point time) const {
     return whole_ms_after(time) + clock_offset_ms_;
 }
@@ -161,6 +171,9 @@ void ServerFrameTimer::start(const std::vector<std::uint32_t>& frames, Clock::ti
                              std::chrono::nanoseconds delay) {
     auto* timed = static_cast<Display*>(timed_);
     auto* gc = static_cast<GC>(timed_gc_);
+    if (start - clock_read_at_ > kClockReadingAge) {
+        read_server_clock();
+    }
     run_frames_ = frames;
     run_base_ = next_base_;
     next_base_ += static_cast<std::int64_t>(frames.size()) + 1;

@@ -48,6 +48,9 @@ private:
     void empty_clip();
     // Lets every copy still held back go at once.
     void release_copies_left();
+    // Reads the server's clock to set the offset of its clock from the program's; false when
+    // the server does not answer.
+    bool read_server_clock();
     // The server clock's reading, in its milliseconds, at `time` of the program's clock.
     std::int64_t server_time_at(Clock::time_point time) const;
 
@@ -65,8 +68,9 @@ private:
     std::int64_t run_base_ = 0;
     std::int64_t next_base_ = 0;
     std::vector<std::uint32_t> run_frames_;
-    // Server milliseconds minus the program's clock in milliseconds, read once.
+    // Server milliseconds minus the program's clock in milliseconds, and when it was read.
     std::int64_t clock_offset_ms_ = 0;
+    Clock::time_point clock_read_at_{};
 };
 
 }  // namespace display
