@@ -75,23 +75,23 @@ unsigned long server_time_counter(Display* display) {
 }  // namespace
 
 std::unique_ptr<ServerFrameTimer> ServerFrameTimer::open(
-    void* display, unsigned long window, void* gc,
+    void* program_display, unsigned long window, void* gc,
     const std::array<unsigned long, player::kFrameCount>& pixmaps) {
-    auto* shown = static_cast<Display*>(display);
+    auto* display = static_cast<Display*>(program_display);
     int event_base = 0;
     int error_base = 0;
     int major = 0;
     int minor = 0;
-    if (XSyncQueryExtension(shown, &event_base, &error_base) == False ||
-        XSyncInitialize(shown, &major, &minor) == False) {
+    if (XSyncQueryExtension(display, &event_base, &error_base) == False ||
+        XSyncInitialize(display, &major, &minor) == False) {
         return nullptr;
     }
-    Display* timed = XOpenDisplay(DisplayString(shown));
+    Display* timed = XOpenDisplay(DisplayString(display));
     if (timed == nullptr) {
         return nullptr;
     }
     std::unique_ptr<ServerFrameTimer> timer{new ServerFrameTimer(pixmaps)};
-    timer->display_ = shown;
+    timer->display_ = display;
     timer->gc_ = gc;
     timer->timed_ = timed;
     timer->window_ = window;
@@ -196,20 +196,20 @@ void ServerFrameTimer::start(const std::vector<std::uint32_t>& frames, Clock::ti
 }
 
 std::size_t ServerFrameTimer::stop() {
-    auto* shown = static_cast<Display*>(display_);
+    auto* display = static_cast<Display*>(display_);
     // Empties the clip before reading the counter: a copy the counter does not count yet
     // draws nothing, and one it counts may have drawn; drawing the counted one again below
     // leaves the screen right in both cases.
     empty_clip();
     XSyncValue progress;
-    XSyncQueryCounter(shown, progress_, &progress);
+    XSyncQueryCounter(display, progress_, &progress);
     const std::int64_t reached = int_of(progress) - run_base_;
     const std::size_t count = static_cast<std::size_t>(
         std::clamp<std::int64_t>(reached, 1, static_cast<std::int64_t>(run_frames_.size())));
     release_copies_left();
-    XCopyArea(shown, pixmaps_[run_frames_[count - 1]], window_, static_cast<GC>(gc_), 0, 0,
+    XCopyArea(display, pixmaps_[run_frames_[count - 1]], window_, static_cast<GC>(gc_), 0, 0,
               kVisibleFrameWidth, kVisibleFrameHeight, kInnerLeft, kInnerTop);
-    XFlush(shown);
+    XFlush(display);
     return count;
 }
 

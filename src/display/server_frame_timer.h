@@ -20,11 +20,11 @@ namespace display {
 // before each copy.
 class ServerFrameTimer final : public FrameTimer {
 public:
-    // A timer drawing into `window` of `display` from `pixmaps` (one per frame, held by the
-    // backend), copied into the window as `gc` of `display` copies them; null when the server
-    // cannot time frames or a second connection cannot be opened.
+    // A timer drawing into `window` of `program_display` from `pixmaps` (one per frame, held
+    // by the backend), copied into the window as `gc` of `program_display` copies them; null
+    // when the server cannot time frames or a second connection cannot be opened.
     static std::unique_ptr<ServerFrameTimer> open(
-        void* display, unsigned long window, void* gc,
+        void* program_display, unsigned long window, void* gc,
         const std::array<unsigned long, player::kFrameCount>& pixmaps);
     ~ServerFrameTimer() override;
     ServerFrameTimer(const ServerFrameTimer&) = delete;
