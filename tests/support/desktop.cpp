@@ -134,17 +134,7 @@ void Desktop::start_window_manager() {
 
 void Desktop::stop_window_manager() {
     if (window_manager_ > 0) {
-        kill(window_manager_, SIGTERM);
-        int status = 0;
-        const auto deadline = Clock::now() + 5s;
-        while (waitpid(window_manager_, &status, WNOHANG) == 0) {
-            if (Clock::now() > deadline) {
-                kill(window_manager_, SIGKILL);
-                waitpid(window_manager_, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
+        stop_child(window_manager_);
         window_manager_ = -1;
     }
 }

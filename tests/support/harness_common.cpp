@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 namespace window_test {
 
@@ -71,6 +73,20 @@ int start_child(std::vector<std::string> args, const ChildOptions& options) {
         setpgid(pid, pid);
     }
     return pid;
+}
+
+void stop_child(int pid) {
+    kill(pid, SIGTERM);
+    int status = 0;
+    const auto deadline = Clock::now() + 5s;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
 }
 
 }  // namespace window_test

@@ -35,4 +35,7 @@ struct ChildOptions {
 };
 int start_child(std::vector<std::string> args, const ChildOptions& options);
 
+// Ends the child `pid` and reaps it: SIGTERM, then SIGKILL if it has not ended within 5 s.
+void stop_child(int pid);
+
 }  // namespace window_test
