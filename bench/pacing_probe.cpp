@@ -1,21 +1,31 @@
-// Pacing of the real frame loop in the real window: runs the player in a Form1 and steers it
-// the way a user would, with pointer moves and a click sent through the X server (XTest), and
-// times every pass. Prints, for each wait k, the period between frame changes against
-// (floor(k) + 1) x 100 ns plus the time a show takes. Runs on a private Xvfb of its own.
+// Pacing as a user sees it: runs the player in a Form1 exactly as the program runs it (runs of
+// frames timed by the X server where the window offers them, a pass at a time otherwise), steers
+// it the way a user would, with pointer moves and a click sent through the X server (XTest), and
+// watches the window from a connection and a thread of its own, grabbing it over MIT-SHM about
+// every 0.5 ms and telling the frames apart. Prints for each wait k: who timed the frames (the
+// server when the window offered to play more than one pass alone at that wait, else the
+// program); the mean, median, shortest and longest period between frame changes seen on screen
+// against (floor(k) + 1) x 100 ns plus, where the program shows each frame itself, the median
+// time a show takes; the frames that went by on screen; the changes the grabs caught (fewer when
+// frames last less than the time between grabs); the gaps left out because a grab came too late
+// to count the frames; and the frame changes the program sent meanwhile. The grabs compete with
+// the program and the X server for the processor. Runs on a private Xvfb of its own.
 #include <X11/keysym.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "display/embedded_frames.h"
@@ -38,10 +48,19 @@ struct Shown {
     std::uint32_t picture;
 };
 
-// Passes everything to the real window and notes when each show starts and ends.
-class TimedWindow final : public player::Window {
+struct Answer {
+    std::chrono::nanoseconds delay;
+    std::size_t passes;
+};
+
+// Passes everything to the real window, its own playback of runs included, and notes how long
+// each show the program makes takes and how many passes the window offered to play alone.
+class TimedWindow final : public player::Window, private player::TimedPlayback {
 public:
-    explicit TimedWindow(player::Window& inner) : inner_(inner) { log_.reserve(1 << 20); }
+    explicit TimedWindow(player::Window& inner) : inner_(inner) {
+        shows_.reserve(1 << 20);
+        answers_.reserve(1 << 20);
+    }
 
     player::PictureRef holder_picture(int holder) override { return inner_.holder_picture(holder); }
     void show(player::PictureRef picture) override {
@@ -49,7 +68,7 @@ public:
         inner_.show(picture);
         const Clock::time_point end = Clock::now();
         const std::lock_guard lock(mutex_);
-        log_.push_back({start, end, picture.id});
+        shows_.push_back({start, end, picture.id});
     }
     void take_pending_events(std::vector<player::Event>& events) override {
         inner_.take_pending_events(events);
@@ -57,21 +76,153 @@ public:
     player::WaitOutcome wait(std::chrono::nanoseconds duration) override {
         return inner_.wait(duration);
     }
+    player::TimedPlayback* timed_playback() override {
+        inner_timed_ = inner_.timed_playback();
+        return inner_timed_ != nullptr ? this : nullptr;
+    }
 
     std::size_t shows() {
         const std::lock_guard lock(mutex_);
-        return log_.size();
+        return shows_.size();
     }
-    std::vector<Shown> shows_between(std::size_t from, std::size_t to) {
+    std::vector<Shown> shows_since(std::size_t from) {
         const std::lock_guard lock(mutex_);
-        return {log_.begin() + static_cast<std::ptrdiff_t>(from),
-                log_.begin() + static_cast<std::ptrdiff_t>(to)};
+        return {shows_.begin() + static_cast<std::ptrdiff_t>(from), shows_.end()};
+    }
+    std::size_t answers() {
+        const std::lock_guard lock(mutex_);
+        return answers_.size();
+    }
+    std::vector<Answer> answers_since(std::size_t from) {
+        const std::lock_guard lock(mutex_);
+        return {answers_.begin() + static_cast<std::ptrdiff_t>(from), answers_.end()};
     }
 
 private:
+    std::size_t passes_played_alone(std::chrono::nanoseconds delay) override {
+        const std::size_t passes = inner_timed_->passes_played_alone(delay);
+        const std::lock_guard lock(mutex_);
+        answers_.push_back({delay, passes});
+        return passes;
+    }
+    player::PlayedRun play(const std::vector<player::PictureRef>& pictures,
+                           std::chrono::nanoseconds delay) override {
+        return inner_timed_->play(pictures, delay);
+    }
+
     player::Window& inner_;
+    player::TimedPlayback* inner_timed_ = nullptr;
     std::mutex mutex_;
-    std::vector<Shown> log_;
+    std::vector<Shown> shows_;
+    std::vector<Answer> answers_;
+};
+
+// A picture change seen on screen: when the grab that first showed it returned, and the frame
+// it shows (-1 when it matches none).
+struct Change {
+    Clock::time_point seen;
+    int frame;
+};
+
+// Grabs the window from a connection and a thread of its own and notes every change of picture.
+class ScreenWatcher {
+public:
+    ScreenWatcher(const std::string& display_name, ::Window window)
+        : thread_([this, display_name, window] { watch(display_name, window); }) {}
+    ~ScreenWatcher() {
+        stopping_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    ScreenWatcher(const ScreenWatcher&) = delete;
+    ScreenWatcher& operator=(const ScreenWatcher&) = delete;
+
+    // Ends the watching; throws what made it fail, if anything did.
+    void stop() {
+        stopping_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        const std::lock_guard lock(mutex_);
+        if (!failure_.empty()) {
+            throw std::runtime_error(failure_);
+        }
+    }
+    std::size_t frames_known() {
+        const std::lock_guard lock(mutex_);
+        return frames_known_;
+    }
+    std::vector<Change> changes_between(Clock::time_point from, Clock::time_point to) {
+        const std::lock_guard lock(mutex_);
+        std::vector<Change> between;
+        for (const Change& c : changes_) {
+            if (c.seen >= from && c.seen <= to) {
+                between.push_back(c);
+            }
+        }
+        return between;
+    }
+
+private:
+    void watch(const std::string& display_name, ::Window window) {
+        try {
+            window_test::XSession x(display_name);
+            window_test::WindowGrabber grabber(x.display());
+            const auto& catalog = window_test::FrameCatalog::built_in();
+            std::vector<std::uint32_t> picture(
+                static_cast<std::size_t>(window_test::FrameCatalog::kVisibleWidth *
+                                         window_test::FrameCatalog::kVisibleHeight));
+            // Each picture is told apart once; after that its hash names it.
+            std::unordered_map<std::uint64_t, int> frame_of;
+            std::optional<std::uint64_t> last;
+            while (!stopping_) {
+                if (grabber.grab(window)) {
+                    const Clock::time_point seen = Clock::now();
+                    const std::uint64_t hash = grabber.hash();
+                    if (hash != last) {
+                        auto known = frame_of.find(hash);
+                        if (known == frame_of.end()) {
+                            known =
+                                frame_of.emplace(hash, identify(grabber, catalog, picture)).first;
+                        }
+                        const std::lock_guard lock(mutex_);
+                        if (last.has_value()) {
+                            changes_.push_back({seen, known->second});
+                        }
+                        frames_known_ = static_cast<std::size_t>(
+                            std::count_if(frame_of.begin(), frame_of.end(),
+                                          [](const auto& entry) { return entry.second >= 0; }));
+                        last = hash;
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+        } catch (const std::exception& failure) {
+            const std::lock_guard lock(mutex_);
+            failure_ = failure.what();
+        }
+    }
+
+    static int identify(const window_test::WindowGrabber& grabber,
+                        const window_test::FrameCatalog& catalog,
+                        std::vector<std::uint32_t>& picture) {
+        const int width = window_test::FrameCatalog::kVisibleWidth;
+        for (int y = 0; y < window_test::FrameCatalog::kVisibleHeight; ++y) {
+            for (int x = 0; x < width; ++x) {
+                picture[static_cast<std::size_t>(y * width + x)] =
+                    grabber.pixel(display::kInnerLeft + x, display::kInnerTop + y) & 0xFFFFFFu;
+            }
+        }
+        return catalog.identify(picture).value_or(-1);
+    }
+
+    std::atomic<bool> stopping_{false};
+    std::mutex mutex_;
+    std::vector<Change> changes_;
+    std::size_t frames_known_ = 0;
+    std::string failure_;
+    std::thread thread_;
 };
 
 double ms(Clock::duration d) {
@@ -86,6 +237,16 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// Frames stepped between two pictures seen one after the other: forwards or backwards, the
+// shorter way round the cycle; 1 when either picture matched no frame.
+int frames_stepped(int from, int to) {
+    if (from < 0 || to < 0) {
+        return 1;
+    }
+    const int forwards = (to - from + player::kFrameCount) % player::kFrameCount;
+    return std::min(forwards, player::kFrameCount - forwards);
+}
+
 // The pace a pointer move to client pixel (x, y) sets outside scrub mode.
 double pace_at(int x, int y) {
     const display::UserPoint p = display::to_user_scale(x, y);
@@ -98,28 +259,88 @@ struct Case {
     double k;
 };
 
-void report(const Case& c, const std::vector<Shown>& shown) {
-    std::vector<double> change_periods;
-    std::vector<double> show_costs;
-    const Shown* last_change = nullptr;
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        show_costs.push_back(ms(shown[i].end - shown[i].start));
-        if (i > 0 && shown[i].picture != shown[i - 1].picture) {
-            if (last_change != nullptr) {
-                change_periods.push_back(ms(shown[i].end - last_change->end));
-            }
-            last_change = &shown[i];
+struct Observed {
+    std::vector<Change> changes;
+    std::vector<Shown> shows;
+    std::vector<Answer> answers;
+};
+
+// What the grabs saw of a case: the period of each frame on screen, their mean, how many
+// frames went by and how many stretches were left out.
+struct ScreenPace {
+    std::vector<double> periods;
+    double mean_ms = 0.0;
+    int frames = 0;
+    int gaps = 0;
+    int unknown = 0;
+};
+
+// Frames shown too briefly for a grab to catch still count: a grab that finds the picture
+// several frames on spreads the time since the last change over them. A grab so late that half
+// the cycle may have passed cannot tell how many frames did: that stretch is left out.
+ScreenPace pace_on_screen(const std::vector<Change>& changes) {
+    struct Stretch {
+        double ms;
+        int frames;
+    };
+    ScreenPace pace;
+    std::vector<Stretch> stretches;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        pace.unknown += changes[i].frame < 0 ? 1 : 0;
+        const int stepped = i > 0 ? frames_stepped(changes[i - 1].frame, changes[i].frame) : 0;
+        if (stepped > 0) {
+            stretches.push_back({ms(changes[i].seen - changes[i - 1].seen), stepped});
+            pace.periods.push_back(stretches.back().ms / stepped);
         }
     }
-    const double wait_ms = ms(player::duration_of(player::count_for(c.k)));
-    const double show_ms = median(show_costs);
+    const double typical = median(pace.periods);
+    pace.periods.clear();
+    double counted_ms = 0.0;
+    for (const Stretch& stretch : stretches) {
+        if (stretch.ms > typical * player::kFrameCount / 2) {
+            ++pace.gaps;
+            continue;
+        }
+        pace.periods.push_back(stretch.ms / stretch.frames);
+        counted_ms += stretch.ms;
+        pace.frames += stretch.frames;
+    }
+    pace.mean_ms = pace.frames > 0 ? counted_ms / pace.frames : 0.0;
+    return pace;
+}
+
+void report(const Case& c, const Observed& o) {
+    const std::chrono::nanoseconds wait = player::duration_of(player::count_for(c.k));
+    const bool server_timed = std::any_of(o.answers.begin(), o.answers.end(), [&](const Answer& a) {
+        return a.delay == wait && a.passes > 1;
+    });
+    const ScreenPace pace = pace_on_screen(o.changes);
+    std::vector<double> show_costs;
+    int changes_sent = 0;
+    for (std::size_t i = 0; i < o.shows.size(); ++i) {
+        show_costs.push_back(ms(o.shows[i].end - o.shows[i].start));
+        changes_sent += i > 0 && o.shows[i].picture != o.shows[i - 1].picture ? 1 : 0;
+    }
+    const double wait_ms = ms(wait);
+    const double show_ms = server_timed ? 0.0 : median(show_costs);
     const double expected = wait_ms + show_ms;
-    const double measured = median(change_periods);
-    const auto [lo, hi] = std::minmax_element(change_periods.begin(), change_periods.end());
-    std::printf("%-26s %12.0f %10.4f %8.4f %10.4f %10.4f %8.4f %8.4f %+8.2f%% %6zu\n",
-                c.what.c_str(), c.k, wait_ms, show_ms, expected, measured,
-                change_periods.empty() ? 0.0 : *lo, change_periods.empty() ? 0.0 : *hi,
-                100.0 * (measured - expected) / expected, change_periods.size());
+    const auto [lo, hi] = std::minmax_element(pace.periods.begin(), pace.periods.end());
+    char show_column[16] = "-";
+    char sent_column[16] = "-";
+    if (!server_timed) {
+        std::snprintf(show_column, sizeof show_column, "%.4f", show_ms);
+        std::snprintf(sent_column, sizeof sent_column, "%d", changes_sent);
+    }
+    std::printf(
+        "%-24s %8.0f %-7s %9.4f %7s %9.4f %9.4f %9.4f %8.4f %8.4f %+7.2f%% %6d %5zu %4d %6s\n",
+        c.what.c_str(), c.k, server_timed ? "server" : "program", wait_ms, show_column, expected,
+        pace.mean_ms, median(pace.periods), pace.periods.empty() ? 0.0 : *lo,
+        pace.periods.empty() ? 0.0 : *hi, 100.0 * (pace.mean_ms - expected) / expected, pace.frames,
+        o.changes.size(), pace.gaps, sent_column);
+    if (pace.unknown > 0) {
+        std::fprintf(stderr, "pacing-probe: %s: %d pictures seen matched no frame\n",
+                     c.what.c_str(), pace.unknown);
+    }
 }
 
 void drive(TimedWindow& timed, const std::string& display_name, double seconds_per_case) {
@@ -128,6 +349,7 @@ void drive(TimedWindow& timed, const std::string& display_name, double seconds_p
     if (window == 0) {
         throw std::runtime_error("the window did not appear on the X display");
     }
+    ScreenWatcher watcher(display_name, window);
     auto move_to = [&](int client_x, int client_y) {
         x.move_pointer_to_client(window, client_x, client_y);
     };
@@ -137,18 +359,31 @@ void drive(TimedWindow& timed, const std::string& display_name, double seconds_p
             std::max(static_cast<double>(player::count_for(c.k)) * 100e-9, 1e-4);
         const auto span = std::chrono::duration<double>(std::max(seconds_per_case, 22 * period_s));
         std::this_thread::sleep_for(std::chrono::duration<double>(3 * period_s + 0.05));
-        const std::size_t from = timed.shows();
-        const Clock::time_point stop =
-            Clock::now() + std::chrono::duration_cast<Clock::duration>(span);
+        const std::size_t shows_from = timed.shows();
+        const std::size_t answers_from = timed.answers();
+        const Clock::time_point start = Clock::now();
+        const Clock::time_point stop = start + std::chrono::duration_cast<Clock::duration>(span);
         while (Clock::now() < stop) {
             during();
         }
-        report(c, timed.shows_between(from, timed.shows()));
+        report(c, {watcher.changes_between(start, Clock::now()), timed.shows_since(shows_from),
+                   timed.answers_since(answers_from)});
     };
     auto idle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
 
-    std::printf("%-26s %12s %10s %8s %10s %10s %8s %8s %9s %6s\n", "case", "k", "wait_ms",
-                "show_ms", "expect_ms", "median_ms", "min_ms", "max_ms", "off", "n");
+    // Every frame is told apart once during the first cycle, before any measuring.
+    const Clock::time_point give_up = Clock::now() + std::chrono::seconds(20);
+    while (watcher.frames_known() < static_cast<std::size_t>(player::kFrameCount)) {
+        if (Clock::now() > give_up) {
+            throw std::runtime_error("only " + std::to_string(watcher.frames_known()) +
+                                     " of the 24 frames were seen on screen during start-up");
+        }
+        idle();
+    }
+
+    std::printf("%-24s %8s %-7s %9s %7s %9s %9s %9s %8s %8s %8s %6s %5s %4s %6s\n", "case", "k",
+                "timed", "wait_ms", "show_ms", "expect_ms", "mean_ms", "median_ms", "min_ms",
+                "max_ms", "off", "frames", "seen", "gaps", "sent");
     measure({"start-up", player::kStartUpCounts}, idle);
     const int positions[][2] = {{500, 380}, {300, 200}, {100, 100}, {30, 30}, {10, 10}};
     for (const auto& p : positions) {
@@ -168,6 +403,7 @@ void drive(TimedWindow& timed, const std::string& display_name, double seconds_p
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     });
     std::fflush(stdout);
+    watcher.stop();
     x.type(XK_Escape);
 }
 
