@@ -170,9 +170,6 @@ private:
             window_test::XSession x(display_name);
             window_test::WindowGrabber grabber(x.display());
             const auto& catalog = window_test::FrameCatalog::built_in();
-            std::vector<std::uint32_t> picture(
-                static_cast<std::size_t>(window_test::FrameCatalog::kVisibleWidth *
-                                         window_test::FrameCatalog::kVisibleHeight));
             // Each picture is told apart once; after that its hash names it.
             std::unordered_map<std::uint64_t, int> frame_of;
             std::optional<std::uint64_t> last;
@@ -183,8 +180,7 @@ private:
                     if (hash != last) {
                         auto known = frame_of.find(hash);
                         if (known == frame_of.end()) {
-                            known =
-                                frame_of.emplace(hash, identify(grabber, catalog, picture)).first;
+                            known = frame_of.emplace(hash, identify(grabber, catalog)).first;
                         }
                         const std::lock_guard lock(mutex_);
                         if (last.has_value()) {
@@ -205,13 +201,12 @@ private:
     }
 
     static int identify(const window_test::WindowGrabber& grabber,
-                        const window_test::FrameCatalog& catalog,
-                        std::vector<std::uint32_t>& picture) {
-        const int width = window_test::FrameCatalog::kVisibleWidth;
+                        const window_test::FrameCatalog& catalog) {
+        std::vector<std::uint32_t> picture;
         for (int y = 0; y < window_test::FrameCatalog::kVisibleHeight; ++y) {
-            for (int x = 0; x < width; ++x) {
-                picture[static_cast<std::size_t>(y * width + x)] =
-                    grabber.pixel(display::kInnerLeft + x, display::kInnerTop + y) & 0xFFFFFFu;
+            for (int x = 0; x < window_test::FrameCatalog::kVisibleWidth; ++x) {
+                picture.push_back(grabber.pixel(display::kInnerLeft + x, display::kInnerTop + y) &
+                                  0xFFFFFFu);
             }
         }
         return catalog.identify(picture).value_or(-1);
