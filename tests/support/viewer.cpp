@@ -266,6 +266,13 @@ std::string Viewer::settles_at(int expected, const std::string& what) {
     return "";
 }
 
+std::string Viewer::scrub_to(int client_x, int client_y, int& frame, int step,
+                             const std::string& what) {
+    move_to(client_x, client_y);
+    frame = wrap(frame + step);
+    return settles_at(frame, what);
+}
+
 Viewer::Stopped Viewer::stop_with_space() {
     if (!next_frame(-1, std::chrono::seconds(5))) {
         return {-1, "no built-in frame appeared"};

@@ -98,6 +98,10 @@ public:
     void move_to(int client_x, int client_y) {
         x_->move_pointer_to_client(window_, client_x, client_y);
     }
+    // Moves the pointer to (`client_x`, `client_y`) in scrub mode, where the movement steps the
+    // picture `step` frames on from `frame`, and sets `frame` to that frame. "" when the picture
+    // settles there; otherwise what went wrong, after `what`.
+    std::string scrub_to(int client_x, int client_y, int& frame, int step, const std::string& what);
     // Sends ESC and waits for the program to end.
     std::optional<ExitStatus> end_with_escape(std::chrono::milliseconds timeout);
     // Ends the program with ESC. Empty when it ended with status 0 and wrote nothing to

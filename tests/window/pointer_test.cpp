@@ -80,9 +80,7 @@ TEST(ScrubMode, StepsOncePerMovementAndAStoppedPlayerStaysStoppedAfterwards) {
              {Move{"a move down", 100, 110, +1}, Move{"a level move", 140, 110, +1},
               Move{"a move up", 140, 90, -1}, Move{"another move up", 140, 60, -1},
               Move{"a move down", 120, 61, +1}}) {
-            viewer.move_to(move.x, move.y);
-            s = wrap(s + move.step);
-            if (!(problem = viewer.settles_at(s, move.what)).empty()) {
+            if (!(problem = viewer.scrub_to(move.x, move.y, s, move.step, move.what)).empty()) {
                 return problem;
             }
         }
@@ -118,9 +116,7 @@ TEST(ScrubMode, StepsOncePerMovementAndAStoppedPlayerStaysStoppedAfterwards) {
             return problem;
         }
         // Back on the picture, below the last handled movement (y 100): one step forward.
-        viewer.move_to(300, 200);
-        s = wrap(s + 1);
-        if (!(problem = viewer.settles_at(s, "a move back onto the picture")).empty()) {
+        if (!(problem = viewer.scrub_to(300, 200, s, +1, "a move back onto the picture")).empty()) {
             return problem;
         }
         // The second click, far from the first so it is no double-click, restores the stopped

@@ -26,15 +26,12 @@ TEST(ReleaseOutside, MovingOnAfterAReleaseBelowTheWindowMakesNoStep) {
             return problem;
         }
         // Far from the click, so that the press is no double-click.
-        viewer.move_to(300, 200);
-        s = wrap(s + 1);
-        if (!(problem = viewer.settles_at(s, "a move down")).empty()) {
+        if (!(problem = viewer.scrub_to(300, 200, s, +1, "a move down")).empty()) {
             return problem;
         }
         viewer.x().press_button();
-        viewer.move_to(300, 600);  // dragged below the window: one step down
-        s = wrap(s + 1);
-        if (!(problem = viewer.settles_at(s, "a drag below the window")).empty()) {
+        // Dragged below the window: one step down.
+        if (!(problem = viewer.scrub_to(300, 600, s, +1, "a drag below the window")).empty()) {
             return problem;
         }
         // The pointer moves on before the program handles the release, as when the hand goes on
