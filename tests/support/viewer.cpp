@@ -68,30 +68,27 @@ std::string Viewer::picture_problem(int width, int height) {
     const int tolerance = DesktopKind::from_environment().channel_tolerance();
     constexpr std::uint32_t kShadow = 0x808080, kDarkShadow = 0x404040, kHighlight = 0xFFFFFF,
                             kLight = 0xD4D0C8, kBackground = 0xD4D0C8;
+    // One ring of the sunken border, `inset` pixels in from the client's edge: `right` down its
+    // right side, `top_left` along the rest of its top and down its left side.
+    auto ring = [](int col, int row, int inset, std::uint32_t top_left,
+                   std::uint32_t right) -> std::optional<std::uint32_t> {
+        if (col == 511 - inset) {
+            return right;
+        }
+        if (row == inset || col == inset) {
+            return top_left;
+        }
+        return std::nullopt;
+    };
     // The colour the fixed layout has at a client pixel outside the frame's visible part.
     auto layout = [&](int col, int row) -> std::optional<std::uint32_t> {
         if (col >= 512 || row >= 384) {
             return kBackground;
         }
-        if (row == 0 && col <= 510) {
-            return kShadow;
+        if (const auto outer = ring(col, row, 0, kShadow, kHighlight)) {
+            return outer;
         }
-        if (col == 0) {
-            return kShadow;
-        }
-        if (col == 511) {
-            return kHighlight;
-        }
-        if (row == 1 && col <= 509) {
-            return kDarkShadow;
-        }
-        if (col == 1) {
-            return kDarkShadow;
-        }
-        if (col == 510) {
-            return kLight;
-        }
-        return std::nullopt;  // the frame
+        return ring(col, row, 1, kDarkShadow, kLight);  // none: the frame
     };
     std::vector<std::uint32_t> inner;
     for (int row = 0; row < height; ++row) {
