@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "harness_common.h"
+#include "x_session.h"
 
 namespace window_test {
 
@@ -37,20 +38,6 @@ bool window_manager_running(::Display* display) {
         XFree(data);
     }
     return found;
-}
-
-bool framed(::Display* display, ::Window window) {
-    ::Window root = 0;
-    ::Window parent = 0;
-    ::Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
-        return false;
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return parent != root;
 }
 
 }  // namespace
@@ -113,7 +100,7 @@ void Desktop::start_window_manager() {
             probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
         }
         if (probe != 0) {
-            if (framed(display, probe)) {
+            if (in_a_frame(display, probe)) {
                 break;
             }
             // Mapped again until a frame comes: a map before openbox watched for it is lost.

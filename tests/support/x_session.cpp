@@ -24,6 +24,20 @@ int ignore_x_error(::Display*, XErrorEvent*) {
 
 }  // namespace
 
+bool in_a_frame(::Display* display, ::Window window) {
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+        return false;
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return parent != root;
+}
+
 XSession::XSession(const std::string& display_name) {
     XSetErrorHandler(&ignore_x_error);
     display_ = XOpenDisplay(display_name.c_str());
@@ -173,17 +187,7 @@ bool XSession::viewable(::Window window) {
 }
 
 bool XSession::framed(::Window window) {
-    ::Window root_return = 0;
-    ::Window parent = 0;
-    ::Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display_, window, &root_return, &parent, &children, &count) == 0) {
-        return false;
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return parent != root();
+    return in_a_frame(display_, window);
 }
 
 void XSession::focus(::Window window) {

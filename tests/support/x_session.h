@@ -16,6 +16,10 @@
 
 namespace window_test {
 
+// True when a window manager has put `window` into a frame of its own: its parent is no longer
+// its screen's root window.
+bool in_a_frame(::Display* display, ::Window window);
+
 class XSession {
 public:
     explicit XSession(const std::string& display_name);
