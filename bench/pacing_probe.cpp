@@ -81,24 +81,24 @@ public:
         return inner_timed_ != nullptr ? this : nullptr;
     }
 
-    std::size_t shows() {
-        const std::lock_guard lock(mutex_);
-        return shows_.size();
-    }
-    std::vector<Shown> shows_since(std::size_t from) {
-        const std::lock_guard lock(mutex_);
-        return {shows_.begin() + static_cast<std::ptrdiff_t>(from), shows_.end()};
-    }
-    std::size_t answers() {
-        const std::lock_guard lock(mutex_);
-        return answers_.size();
-    }
-    std::vector<Answer> answers_since(std::size_t from) {
-        const std::lock_guard lock(mutex_);
-        return {answers_.begin() + static_cast<std::ptrdiff_t>(from), answers_.end()};
-    }
+    std::size_t shows() { return size_of(shows_); }
+    std::vector<Shown> shows_since(std::size_t from) { return entries_since(shows_, from); }
+    std::size_t answers() { return size_of(answers_); }
+    std::vector<Answer> answers_since(std::size_t from) { return entries_since(answers_, from); }
 
 private:
+    // The logs grow on the player's thread while the driver reads them.
+    template <typename Entry>
+    std::size_t size_of(const std::vector<Entry>& log) {
+        const std::lock_guard lock(mutex_);
+        return log.size();
+    }
+    template <typename Entry>
+    std::vector<Entry> entries_since(const std::vector<Entry>& log, std::size_t from) {
+        const std::lock_guard lock(mutex_);
+        return {log.begin() + static_cast<std::ptrdiff_t>(from), log.end()};
+    }
+
     std::size_t passes_played_alone(std::chrono::nanoseconds delay) override {
         const std::size_t passes = inner_timed_->passes_played_alone(delay);
         const std::lock_guard lock(mutex_);
