@@ -90,7 +90,8 @@ std::string run_steps(const std::vector<Step>& steps) {
             if (after != expected) {
                 std::string seen_text;
                 for (int f : after) {
-                    seen_text += " " + frame_text(f);
+                    seen_text += ' ';
+                    seen_text += frame_text(f);
                 }
                 return context + "after frame " + frame_text(shown) + " expected " +
                        frame_text(expected[0]) + " " + frame_text(expected[1]) + ", saw" +

@@ -14,7 +14,8 @@ namespace {
 std::string text_of(const std::vector<int>& frames) {
     std::string text;
     for (int f : frames) {
-        text += " " + std::to_string(f);
+        text += ' ';
+        text += std::to_string(f);
     }
     return text;
 }
