@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/failure.h"
+#include "display/backend_choice.h"
 #include "display/video_driver.h"
 #include "display/window_icon.h"
 #include "input/end_request.h"

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "display/frame_decoder.h"
@@ -72,9 +71,5 @@ public:
     // stay bounded; what the cut events meant for ending and repainting is kept.
     virtual FloodCut cut_flood() = 0;
 };
-
-// The backend for `window`: the X11 one where the window is on an X server, the plain SDL one
-// elsewhere. Throws common::Failure when the window cannot be drawn into.
-std::unique_ptr<WindowBackend> make_window_backend(SDL_Window* window);
 
 }  // namespace display

@@ -1,4 +1,4 @@
-#include "display/window_backend.h"
+#include "display/backend_choice.h"
 
 #include "display/sdl_backend.h"
 #include "display/x11_backend.h"
