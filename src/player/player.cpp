@@ -38,9 +38,10 @@ bool Player::start_up() {
 
 void Player::frame_loop() {
     for (;;) {
-        const std::int64_t counts = count_for(state_.k);
-        TimedPlayback* timed = counts > 0 ? window_.timed_playback() : nullptr;
-        const std::chrono::nanoseconds delay = duration_of(counts);
+        // Only handlers change k, and they run after the pass's wait.
+        const std::chrono::nanoseconds delay = duration_of(count_for(state_.k));
+        TimedPlayback* timed =
+            delay > std::chrono::nanoseconds::zero() ? window_.timed_playback() : nullptr;
         if (timed != nullptr) {
             const std::size_t ahead = timed->passes_played_alone(delay);
             if (ahead > 1) {
@@ -53,7 +54,7 @@ void Player::frame_loop() {
         apply_stepping_rules(state_);
         check_frame_index(state_);
         window_.show(frames_[static_cast<std::size_t>(state_.l)]);
-        if (!frame_delay()) {
+        if (!frame_delay(delay)) {
             return;
         }
     }
@@ -91,9 +92,9 @@ void Player::check_frame_index(const PlayerState& state) {
     }
 }
 
-bool Player::frame_delay() {
-    const std::int64_t counts = count_for(state_.k);
-    if (counts > 0 && window_.wait(duration_of(counts)) == WaitOutcome::EndRequested) {
+bool Player::frame_delay(std::chrono::nanoseconds delay) {
+    if (delay > std::chrono::nanoseconds::zero() &&
+        window_.wait(delay) == WaitOutcome::EndRequested) {
         return false;
     }
     return process_events();
