@@ -227,7 +227,7 @@ player::PlayedRun Form1::play(const std::vector<player::PictureRef>& pictures,
     const Clock::time_point start = Clock::now();
     timer->start(run_frames_, start, delay);
     on_screen_ = run_frames_.front();
-    const auto count = static_cast<long>(run_frames_.size());
+    const Clock::time_point run_end = start + delay * static_cast<long>(run_frames_.size());
     for (;;) {
         pump_events();
         if (end_requested_) {
@@ -244,7 +244,6 @@ player::PlayedRun Form1::play(const std::vector<player::PictureRef>& pictures,
             }
             return {shown, player::WaitOutcome::Elapsed};
         }
-        const Clock::time_point run_end = start + delay * count;
         if (Clock::now() >= run_end) {
             on_screen_ = run_frames_.back();
             return {run_frames_.size(), player::WaitOutcome::Elapsed};

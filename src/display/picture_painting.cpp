@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "common/failure.h"
@@ -29,10 +30,17 @@ AreaFill area_fill(SDL_Rect rect, Rgb colour) {
 
 }  // namespace
 
-std::vector<AreaFill> picture_area_fills(int width, int height) {
+std::vector<AreaFill> picture_area_fills(int width, int height, bool around_frame) {
+    std::vector<AreaFill> fills;
+    if (around_frame) {
+        for (const SDL_Rect& part : parts_around_frame(width, height)) {
+            fills.push_back(area_fill(part, kBackground));
+        }
+    } else {
+        fills.push_back(area_fill({0, 0, width, height}, kBackground));
+    }
     // The bottom edge lies below the client area and is never seen.
-    return {
-        area_fill({0, 0, width, height}, kBackground),
+    const AreaFill border[] = {
         area_fill({0, 0, kPictureOuterWidth, 1}, kShadow),
         area_fill({0, 0, 1, kClientHeight}, kShadow),
         area_fill({1, 1, kPictureOuterWidth - 2, 1}, kDarkShadow),
@@ -40,10 +48,12 @@ std::vector<AreaFill> picture_area_fills(int width, int height) {
         area_fill({kPictureOuterWidth - 1, 0, 1, kClientHeight}, kHighlight),
         area_fill({kPictureOuterWidth - 2, 1, 1, kClientHeight - 1}, kLight),
     };
+    fills.insert(fills.end(), std::begin(border), std::end(border));
+    return fills;
 }
 
 void paint_picture_area(SDL_Surface& surface) {
-    for (const AreaFill& fill : picture_area_fills(surface.w, surface.h)) {
+    for (const AreaFill& fill : picture_area_fills(surface.w, surface.h, false)) {
         // SDL clips the rectangle to the surface.
         if (SDL_FillRect(&surface, &fill.rect,
                          SDL_MapRGB(surface.format, fill.r, fill.g, fill.b)) != 0) {

@@ -13,8 +13,10 @@ struct AreaFill {
 };
 
 // The fills that paint the fixed 512 x 384 layout on a `width` x `height` client, in order:
-// the background over the whole client first, then the sunken border over it.
-std::vector<AreaFill> picture_area_fills(int width, int height);
+// the background first, then the sunken border over it. The background covers the whole client,
+// or with `around_frame` only what a frame leaves uncovered, so that painting never flashes the
+// background over a frame on screen.
+std::vector<AreaFill> picture_area_fills(int width, int height, bool around_frame);
 
 // Paints the fixed 512 x 384 layout at the top-left of `surface`, whatever its size: the
 // client background everywhere, then the picture area's sunken border over it. Parts of the

@@ -243,22 +243,12 @@ void X11Backend::draw_picture_area(bool around_frame) {
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(window_of_sdl_, &width, &height);
-    const std::vector<AreaFill> fills = picture_area_fills(width, height);
-    for (std::size_t i = 0; i < fills.size(); ++i) {
-        const AreaFill& fill = fills[i];
+    for (const AreaFill& fill : picture_area_fills(width, height, around_frame)) {
         XSetForeground(display, gc,
                        (static_cast<unsigned long>(fill.r) << 16) |
                            (static_cast<unsigned long>(fill.g) << 8) | fill.b);
-        // With a frame on screen the background goes only around it: painting over the
-        // picture would flash the background there before the frame is copied over it.
-        std::vector<SDL_Rect> parts{fill.rect};
-        if (i == 0 && around_frame) {
-            parts = parts_around_frame(width, height);
-        }
-        for (const SDL_Rect& part : parts) {
-            XFillRectangle(display, window_, gc, part.x, part.y, static_cast<unsigned>(part.w),
-                           static_cast<unsigned>(part.h));
-        }
+        XFillRectangle(display, window_, gc, fill.rect.x, fill.rect.y,
+                       static_cast<unsigned>(fill.rect.w), static_cast<unsigned>(fill.rect.h));
     }
 }
 
