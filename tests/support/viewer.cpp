@@ -314,7 +314,8 @@ std::string Viewer::end_cleanly() {
     const auto status = end_with_escape(std::chrono::seconds(5));
     if (!status || !status->exited || status->code != 0) {
         return "ESC did not end the program with status 0" +
-               (status ? ": " + status->describe() : std::string());
+               (status ? ": " + status->describe() : std::string()) +
+               "; its stderr: " + app_->stderr_text();
     }
     return app_->stderr_text();
 }
