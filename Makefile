@@ -129,11 +129,12 @@ test-windows: windows build
 	WINEPREFIX=$(WINEPREFIX_DIR) wineserver --wait
 	@# Windows merges the pointer movements queued between two reads of the queue, and under Wine
 	@# a movement in scrub mode may land a pass late, so scrub mode is proven by the core tests
-	@# built for Windows above and by the window tests of the Linux run.
+	@# built for Windows above and by the window tests of the Linux run. The X server times no
+	@# frames of the Windows program, so the ending after it stopped timing them is left out.
 	ENGINE_CYCLE_TEST_WM=openbox ENGINE_CYCLE_TEST_SLOWDOWN=2 \
 	  ENGINE_CYCLE_TEST_COMMAND="$(WINE_RUN) $(WINEPREFIX_DIR) $(CURDIR)/$(WINDOWS_DIR)/engine-cycle.exe" \
 	  $(BUILD_DIR)/tests/window/window-tests \
-	  --gtest_filter='StartUp.*:Keys*:Pace.*:Ending*'
+	  --gtest_filter='StartUp.*:Keys*:Pace.*:Ending*:-Ending.AfterTheServerStoppedTimingTheFramesIsClean'
 	tests/windows/installer_test.sh $(WINE_RUN) $(WINDOWS_DIR)/wine-installer \
 	  $(WINDOWS_DIR)/$$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")/\1/p' $(WINDOWS_DIR)/CPackConfig.cmake).exe \
 	  $(BUILD_DIR)/tests/window/window-tests

@@ -122,8 +122,10 @@ ServerFrameTimer::~ServerFrameTimer() {
         // release them, drawing nothing.
         empty_clip();
         release_copies_left();
-        XFlush(static_cast<Display*>(display_));
     }
+    // The program's connection names this connection's GC and counters: the server must have
+    // taken those requests before closing frees them, or it refuses them.
+    XSync(static_cast<Display*>(display_), False);
     auto* timed = static_cast<Display*>(timed_);
     if (timed_gc_ != nullptr) {
         XFreeGC(timed, static_cast<GC>(timed_gc_));
