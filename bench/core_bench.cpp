@@ -11,21 +11,28 @@
 
 namespace {
 
-// Run flag or pending command in n before the rules run: each takes its own path through them.
+// Run flag or pending command in the command field before the rules run: each takes its own
+// path through them.
 void BM_SteppingRules(benchmark::State& state) {
     const int command = static_cast<int>(state.range(0));
     player::PlayerState s;
     for (auto _ : state) {
-        s.n = command;
+        s.command = command;
         player::apply_stepping_rules(s);
         benchmark::DoNotOptimize(s);
     }
 }
-BENCHMARK(BM_SteppingRules)->ArgName("n")->Arg(1)->Arg(-1)->Arg(3)->Arg(-2)->Arg(2);
+BENCHMARK(BM_SteppingRules)
+    ->ArgName("command")
+    ->Arg(player::command::kRunning)
+    ->Arg(player::command::kRunBackwards)
+    ->Arg(player::command::kRunForwards)
+    ->Arg(player::command::kStopOrStepBack)
+    ->Arg(player::command::kStopOrStepForward);
 
 void BM_DispatchPointerMove(benchmark::State& state) {
     player::PlayerState s;
-    s.nm = static_cast<int>(state.range(0));
+    s.scrub_mode = static_cast<int>(state.range(0));
     float y = 0.0f;
     for (auto _ : state) {
         y = y < 380.0f ? y + 1.0f : 0.0f;

@@ -7,7 +7,7 @@ namespace input {
 void on_key(player::PlayerState& state, char16_t code) {
     for (const KeyBinding& binding : kKeyBindings) {
         if (code == binding.character) {
-            state.n = binding.command;
+            state.command = binding.command;
         }
     }
 }

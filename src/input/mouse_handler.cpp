@@ -24,26 +24,27 @@ float pace_product(float x, float y) {
 }  // namespace
 
 void on_pointer_move(player::PlayerState& state, float x, float y) {
-    if (state.nm == 0) {
-        state.k = pace_product(x, y);
+    if (state.scrub_mode == 0) {
+        state.wait_counts = pace_product(x, y);
         return;
     }
-    state.k = kScrubCounts;
-    state.n = (y >= state.yyy) ? 2 : -2;
-    state.yyy = y;
+    state.wait_counts = kScrubCounts;
+    state.command = (y >= state.last_scrub_y) ? player::command::kStopOrStepForward
+                                              : player::command::kStopOrStepBack;
+    state.last_scrub_y = y;
 }
 
 void on_click(player::PlayerState& state) {
-    if (state.nm == 0) {
-        state.n1 = state.n;
-        state.mm1 = state.mm;
-        state.m1 = state.m;
+    if (state.scrub_mode == 0) {
+        state.saved_command = state.command;
+        state.saved_running_forwards_after_key = state.running_forwards_after_key;
+        state.saved_running_backwards = state.running_backwards;
     }
-    state.nm = (state.nm + 1) % 2;
-    if (state.nm == 0) {
-        state.n = state.n1;
-        state.mm = state.mm1;
-        state.m = state.m1;
+    state.scrub_mode = (state.scrub_mode + 1) % 2;
+    if (state.scrub_mode == 0) {
+        state.command = state.saved_command;
+        state.running_forwards_after_key = state.saved_running_forwards_after_key;
+        state.running_backwards = state.saved_running_backwards;
     }
 }
 

@@ -5,13 +5,13 @@
 
 namespace player {
 
-std::int64_t count_for(double k) {
-    if (!(k >= 0.0)) {
+std::int64_t count_for(double wait_counts) {
+    if (!(wait_counts >= 0.0)) {
         return 0;
     }
     constexpr auto kMaxCounts = std::numeric_limits<std::int64_t>::max();
     // 2^63 is the first double beyond what an int64 holds.
-    const double whole = std::floor(k);
+    const double whole = std::floor(wait_counts);
     if (whole >= 9223372036854775807.0) {
         return kMaxCounts;
     }

@@ -31,15 +31,15 @@ bool Player::start_up() {
     }
     // The start values replace whatever a key or pointer move wrote while the frames loaded;
     // the other fields, scrub mode included, keep what the handlers left.
-    state_.n = 1;
-    state_.k = kStartUpCounts;
+    state_.command = command::kRunning;
+    state_.wait_counts = kStartUpCounts;
     return true;
 }
 
 void Player::frame_loop() {
     for (;;) {
-        // Only handlers change k, and they run after the pass's wait.
-        const std::chrono::nanoseconds delay = duration_of(count_for(state_.k));
+        // Only handlers change wait_counts, and they run after the pass's wait.
+        const std::chrono::nanoseconds delay = duration_of(count_for(state_.wait_counts));
         TimedPlayback* timed =
             delay > std::chrono::nanoseconds::zero() ? window_.timed_playback() : nullptr;
         if (timed != nullptr) {
@@ -53,7 +53,7 @@ void Player::frame_loop() {
         }
         apply_stepping_rules(state_);
         check_frame_index(state_);
-        window_.show(frames_[static_cast<std::size_t>(state_.l)]);
+        window_.show(frames_[static_cast<std::size_t>(state_.frame)]);
         if (!frame_delay(delay)) {
             return;
         }
@@ -72,7 +72,7 @@ bool Player::play_passes_ahead(TimedPlayback& timed, std::size_t passes,
         apply_stepping_rules(next);
         check_frame_index(next);
         planned_.push_back(next);
-        pictures_.push_back(frames_[static_cast<std::size_t>(next.l)]);
+        pictures_.push_back(frames_[static_cast<std::size_t>(next.frame)]);
     }
     const PlayedRun played = timed.play(pictures_, delay);
     if (played.outcome == WaitOutcome::EndRequested) {
@@ -87,8 +87,8 @@ bool Player::play_passes_ahead(TimedPlayback& timed, std::size_t passes,
 }
 
 void Player::check_frame_index(const PlayerState& state) {
-    if (state.l < 0 || state.l >= kFrameCount) {
-        throw common::Failure("frame index " + std::to_string(state.l) + " is outside 0 to 23");
+    if (state.frame < 0 || state.frame >= kFrameCount) {
+        throw common::Failure("frame index " + std::to_string(state.frame) + " is outside 0 to 23");
     }
 }
 

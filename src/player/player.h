@@ -43,7 +43,7 @@ private:
     bool play_passes_ahead(TimedPlayback& timed, std::size_t passes,
                            std::chrono::nanoseconds delay);
     static void check_frame_index(const PlayerState& state);
-    // Waits `delay`, the pass's k counts, then processes the pending events once; returns
+    // Waits `delay`, the pass's wait_counts counts, then processes the pending events once; returns
     // false to end.
     bool frame_delay(std::chrono::nanoseconds delay);
     // Hands every pending event to its handler in arrival order; returns false to end.

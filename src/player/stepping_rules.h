@@ -4,8 +4,9 @@
 
 namespace player {
 
-// Moves the frame index l once per pass and reduces any pending command in n to running (1)
-// or stopped (0). Reads and writes l, n, m and mm only.
+// Moves the frame index once per pass and reduces any pending command to command::kRunning or
+// command::kStopped. Reads and writes frame, command, running_backwards and
+// running_forwards_after_key only.
 void apply_stepping_rules(PlayerState& state);
 
 }  // namespace player

@@ -27,51 +27,65 @@
 namespace {
 
 using player::PlayerState;
+namespace command = player::command;
 
 int wrap(int frame) {
     return ((frame % 24) + 24) % 24;
 }
 
 // What the user sees on the next pass, from the motion the player is in and the command
-// waiting in n, in the words of the outcome table rather than the rules.
+// waiting in its command field, in the words of the outcome table rather than the rules.
 struct Outcome {
-    int frame;     // the frame the pass shows
-    int n, m, mm;  // the motion after it
+    int frame;                                                   // the frame the pass shows
+    int command, running_backwards, running_forwards_after_key;  // the motion after it
 };
 
 Outcome expected_pass(const PlayerState& s) {
-    const bool key_run = s.m == 1 || s.mm == 1;  // a run that "+" or "-" started
-    switch (s.n) {
-    case 0:  // stopped: the same frame again
-        return {s.l, 0, s.m, s.mm};
-    case 1:  // running: backwards after "-", forwards otherwise
-        return {wrap(s.l + (s.m == 1 ? -1 : +1)), 1, s.m, s.mm};
-    case 3:  // "+": two frames on, then forwards
-        return {wrap(s.l + 2), 1, 0, 1};
-    case -1:  // "-": two frames back, then backwards
-        return {wrap(s.l - 2), 1, 1, 0};
-    case -2:  // "/" or a scrub move up: stop on the frame reached, else one back; stopped
-        return {key_run ? s.l : wrap(s.l - 1), 0, 0, 0};
-    case 2:  // "*", space or a scrub move down or level: stop on the frame reached, else one on
-        return {key_run ? s.l : wrap(s.l + 1), 0, 0, 0};
+    // A run that "+" or "-" started.
+    const bool key_run = s.running_backwards == 1 || s.running_forwards_after_key == 1;
+    switch (s.command) {
+    case command::kStopped:  // the same frame again
+        return {s.frame, command::kStopped, s.running_backwards, s.running_forwards_after_key};
+    case command::kRunning:  // backwards after "-", forwards otherwise
+        return {wrap(s.frame + (s.running_backwards == 1 ? -1 : +1)), command::kRunning,
+                s.running_backwards, s.running_forwards_after_key};
+    case command::kRunForwards:  // "+": two frames on, then forwards
+        return {wrap(s.frame + 2), command::kRunning, 0, 1};
+    case command::kRunBackwards:  // "-": two frames back, then backwards
+        return {wrap(s.frame - 2), command::kRunning, 1, 0};
+    case command::kStopOrStepBack:
+        // "/" or a scrub move up: stop on the frame reached, else one back; stopped.
+        return {key_run ? s.frame : wrap(s.frame - 1), command::kStopped, 0, 0};
+    case command::kStopOrStepForward:
+        // "*", space or a scrub move down or level: stop on the frame reached, else one on.
+        return {key_run ? s.frame : wrap(s.frame + 1), command::kStopped, 0, 0};
     default:
-        ADD_FAILURE() << "a pass began with n = " << s.n << ", a value no handler writes";
-        return {s.l, s.n, s.m, s.mm};
+        ADD_FAILURE() << "a pass began with command = " << s.command
+                      << ", a value no handler writes";
+        return {s.frame, s.command, s.running_backwards, s.running_forwards_after_key};
     }
 }
 
 std::string describe(const PlayerState& s) {
     std::ostringstream out;
-    out << "{l " << s.l << ", n " << s.n << ", m " << s.m << ", mm " << s.mm << ", nm " << s.nm
-        << ", k " << s.k << ", yyy " << s.yyy << ", saved " << s.n1 << "/" << s.m1 << "/" << s.mm1
-        << "}";
+    out << "{frame " << s.frame << ", command " << s.command << ", running_backwards "
+        << s.running_backwards << ", running_forwards_after_key " << s.running_forwards_after_key
+        << ", scrub_mode " << s.scrub_mode << ", wait_counts " << s.wait_counts << ", last_scrub_y "
+        << s.last_scrub_y << ", saved " << s.saved_command << "/" << s.saved_running_backwards
+        << "/" << s.saved_running_forwards_after_key << "}";
     return out.str();
 }
 
 bool same(const PlayerState& a, const PlayerState& b) {
-    return a.k == b.k && a.l == b.l && a.n == b.n && a.m == b.m && a.mm == b.mm && a.nm == b.nm &&
-           (a.yyy == b.yyy || (std::isnan(a.yyy) && std::isnan(b.yyy))) && a.n1 == b.n1 &&
-           a.m1 == b.m1 && a.mm1 == b.mm1;
+    return a.wait_counts == b.wait_counts && a.frame == b.frame && a.command == b.command &&
+           a.running_backwards == b.running_backwards &&
+           a.running_forwards_after_key == b.running_forwards_after_key &&
+           a.scrub_mode == b.scrub_mode &&
+           (a.last_scrub_y == b.last_scrub_y ||
+            (std::isnan(a.last_scrub_y) && std::isnan(b.last_scrub_y))) &&
+           a.saved_command == b.saved_command &&
+           a.saved_running_backwards == b.saved_running_backwards &&
+           a.saved_running_forwards_after_key == b.saved_running_forwards_after_key;
 }
 
 class Fuzzer {
@@ -81,8 +95,8 @@ public:
     // Runs `events` events in batches between passes; returns the number of passes made.
     long run(long events) {
         PlayerState s;
-        s.n = 1;  // as start-up leaves it
-        s.k = player::kStartUpCounts;
+        s.command = command::kRunning;  // as start-up leaves it
+        s.wait_counts = player::kStartUpCounts;
         long passes = 0;
         for (long done = 0; done < events;) {
             const int batch = pick(0, 6);
@@ -136,15 +150,16 @@ private:
     }
 
     // The fields an event may change, by kind; everything else must stay as it was.
-    static bool same_except(PlayerState a, PlayerState b, bool k, bool n, bool yyy) {
-        if (k) {
-            a.k = b.k;
+    static bool same_except(PlayerState a, PlayerState b, bool wait_counts, bool command,
+                            bool last_scrub_y) {
+        if (wait_counts) {
+            a.wait_counts = b.wait_counts;
         }
-        if (n) {
-            a.n = b.n;
+        if (command) {
+            a.command = b.command;
         }
-        if (yyy) {
-            a.yyy = b.yyy;
+        if (last_scrub_y) {
+            a.last_scrub_y = b.last_scrub_y;
         }
         return same(a, b);
     }
@@ -170,8 +185,8 @@ private:
         }
     }
 
-    // ESC ends and changes nothing. Any other key changes at most n, to one of the four commands,
-    // and the same character always leaves the same command whatever state it meets.
+    // ESC ends and changes nothing. Any other key changes at most the command, to one of the four
+    // commands, and the same character always leaves the same command whatever state it meets.
     void key(PlayerState& s, const PlayerState& before, char16_t code) {
         const player::Outcome outcome = input::dispatch(s, player::KeyChar{code});
         if (code == input::kEscape) {
@@ -184,15 +199,17 @@ private:
             << "key " << static_cast<int>(code) << ": " << describe(before) << " -> "
             << describe(s);
         const auto known = command_left_by_.find(code);
-        if (s.n != before.n) {
-            EXPECT_TRUE(s.n == -2 || s.n == -1 || s.n == 2 || s.n == 3)
-                << "key " << static_cast<int>(code) << " left n = " << s.n;
+        if (s.command != before.command) {
+            EXPECT_TRUE(
+                s.command == command::kStopOrStepBack || s.command == command::kRunBackwards ||
+                s.command == command::kStopOrStepForward || s.command == command::kRunForwards)
+                << "key " << static_cast<int>(code) << " left command = " << s.command;
             if (known != command_left_by_.end()) {
-                EXPECT_EQ(s.n, known->second) << "key " << static_cast<int>(code);
+                EXPECT_EQ(s.command, known->second) << "key " << static_cast<int>(code);
             }
-            command_left_by_[code] = s.n;
+            command_left_by_[code] = s.command;
         } else if (known != command_left_by_.end()) {
-            EXPECT_EQ(s.n, known->second)
+            EXPECT_EQ(s.command, known->second)
                 << "key " << static_cast<int>(code) << " left its command once, not now";
         }
     }
@@ -207,26 +224,29 @@ private:
             return "move " + std::to_string(x) + ", " + std::to_string(y) + ": " +
                    describe(before) + " -> " + describe(s);
         };
-        if (before.nm == 0) {
+        if (before.scrub_mode == 0) {
             EXPECT_TRUE(same_except(s, before, true, false, false)) << what();
-            EXPECT_EQ(s.k, static_cast<double>(static_cast<float>(s.k))) << what();
+            EXPECT_EQ(s.wait_counts, static_cast<double>(static_cast<float>(s.wait_counts)))
+                << what();
             if ((x > 0 && y < 0) || (x < 0 && y > 0)) {
-                EXPECT_LE(s.k, 0.0) << what();
+                EXPECT_LE(s.wait_counts, 0.0) << what();
             } else {
-                EXPECT_GE(s.k, 0.0) << what();
+                EXPECT_GE(s.wait_counts, 0.0) << what();
             }
             return;
         }
         EXPECT_TRUE(same_except(s, before, true, true, true)) << what();
-        EXPECT_EQ(s.k, input::kScrubCounts) << what();
-        EXPECT_EQ(s.n, y >= before.yyy ? 2 : -2) << what();
-        EXPECT_EQ(s.yyy, y) << what();
+        EXPECT_EQ(s.wait_counts, input::kScrubCounts) << what();
+        EXPECT_EQ(s.command,
+                  y >= before.last_scrub_y ? command::kStopOrStepForward : command::kStopOrStepBack)
+            << what();
+        EXPECT_EQ(s.last_scrub_y, y) << what();
     }
 
     // Positions whose pace is not a finite number end the program with a Failure and leave the
     // state as it was. In scrub mode the position does not set the pace.
     void refused_move(PlayerState& s, const PlayerState& before) {
-        if (s.nm != 0) {
+        if (s.scrub_mode != 0) {
             return;
         }
         static constexpr float kHuge = std::numeric_limits<float>::max();
@@ -245,19 +265,23 @@ private:
     }
 
     // A click toggles scrub mode and nothing the user sees at once; the click that switches it
-    // off brings back the motion (n, m, mm) the player was in when it was switched on.
+    // off brings back the motion (command, running_backwards, running_forwards_after_key) the
+    // player was in when it was switched on.
     void click(PlayerState& s, const PlayerState& before) {
         EXPECT_EQ(input::dispatch(s, player::Click{}), player::Outcome::Continue);
-        EXPECT_EQ(s.nm, 1 - before.nm) << describe(before) << " -> " << describe(s);
-        EXPECT_EQ(s.l, before.l);
-        EXPECT_EQ(s.k, before.k);
-        if (s.nm == 1) {
-            EXPECT_EQ(s.n, before.n);
-            EXPECT_EQ(s.m, before.m);
-            EXPECT_EQ(s.mm, before.mm);
-            motion_when_scrub_began_ = {before.n, before.m, before.mm};
+        EXPECT_EQ(s.scrub_mode, 1 - before.scrub_mode) << describe(before) << " -> " << describe(s);
+        EXPECT_EQ(s.frame, before.frame);
+        EXPECT_EQ(s.wait_counts, before.wait_counts);
+        if (s.scrub_mode == 1) {
+            EXPECT_EQ(s.command, before.command);
+            EXPECT_EQ(s.running_backwards, before.running_backwards);
+            EXPECT_EQ(s.running_forwards_after_key, before.running_forwards_after_key);
+            motion_when_scrub_began_ = {before.command, before.running_backwards,
+                                        before.running_forwards_after_key};
         } else {
-            EXPECT_EQ((std::array<int, 3>{s.n, s.m, s.mm}), motion_when_scrub_began_)
+            EXPECT_EQ(
+                (std::array<int, 3>{s.command, s.running_backwards, s.running_forwards_after_key}),
+                motion_when_scrub_began_)
                 << "the click that ends scrub mode: " << describe(before) << " -> " << describe(s);
         }
     }
@@ -266,24 +290,28 @@ private:
         const PlayerState before = s;
         const Outcome expected = expected_pass(before);
         player::apply_stepping_rules(s);
-        ASSERT_GE(s.l, 0) << describe(before) << " -> " << describe(s);
-        ASSERT_LE(s.l, 23) << describe(before) << " -> " << describe(s);
-        EXPECT_TRUE(s.n == 0 || s.n == 1) << describe(before) << " -> " << describe(s);
-        EXPECT_FALSE(s.m == 1 && s.mm == 1) << describe(before) << " -> " << describe(s);
-        EXPECT_EQ(s.l, expected.frame)
+        ASSERT_GE(s.frame, 0) << describe(before) << " -> " << describe(s);
+        ASSERT_LE(s.frame, 23) << describe(before) << " -> " << describe(s);
+        EXPECT_TRUE(s.command == command::kStopped || s.command == command::kRunning)
+            << describe(before) << " -> " << describe(s);
+        EXPECT_FALSE(s.running_backwards == 1 && s.running_forwards_after_key == 1)
+            << describe(before) << " -> " << describe(s);
+        EXPECT_EQ(s.frame, expected.frame)
             << "the pass from " << describe(before) << " showed the wrong frame";
-        EXPECT_EQ(s.n, expected.n) << describe(before) << " -> " << describe(s);
-        EXPECT_EQ(s.m, expected.m) << describe(before) << " -> " << describe(s);
-        EXPECT_EQ(s.mm, expected.mm) << describe(before) << " -> " << describe(s);
+        EXPECT_EQ(s.command, expected.command) << describe(before) << " -> " << describe(s);
+        EXPECT_EQ(s.running_backwards, expected.running_backwards)
+            << describe(before) << " -> " << describe(s);
+        EXPECT_EQ(s.running_forwards_after_key, expected.running_forwards_after_key)
+            << describe(before) << " -> " << describe(s);
         // The rules touch nothing but the frame and the motion.
         PlayerState rest = s;
-        rest.l = before.l;
-        rest.n = before.n;
-        rest.m = before.m;
-        rest.mm = before.mm;
+        rest.frame = before.frame;
+        rest.command = before.command;
+        rest.running_backwards = before.running_backwards;
+        rest.running_forwards_after_key = before.running_forwards_after_key;
         EXPECT_TRUE(same(rest, before)) << describe(before) << " -> " << describe(s);
         // The wait that follows is a whole, non-negative number of counts.
-        EXPECT_GE(player::count_for(s.k), 0);
+        EXPECT_GE(player::count_for(s.wait_counts), 0);
     }
 
     std::mt19937_64 random_;
@@ -309,17 +337,20 @@ public:
         ++shown;
         EXPECT_LT(picture.id, 24u);
         const PlayerState& s = player->state();
-        EXPECT_EQ(static_cast<int>(picture.id), s.l);
+        EXPECT_EQ(static_cast<int>(picture.id), s.frame);
         if (shown > 1) {  // after the frame shown while loading
-            EXPECT_TRUE(s.n == 0 || s.n == 1) << describe(s);
-            EXPECT_FALSE(s.m == 1 && s.mm == 1) << describe(s);
-            wait_due_ = player::count_for(s.k) > 0;
+            EXPECT_TRUE(s.command == command::kStopped || s.command == command::kRunning)
+                << describe(s);
+            EXPECT_FALSE(s.running_backwards == 1 && s.running_forwards_after_key == 1)
+                << describe(s);
+            wait_due_ = player::count_for(s.wait_counts) > 0;
         }
     }
     void take_pending_events(std::vector<player::Event>& events) override {
-        // Each pass waits once before its events exactly when its k makes counts; loading
+        // Each pass waits once before its events exactly when its wait makes counts; loading
         // never waits.
-        EXPECT_EQ(waits_since_events_, wait_due_ ? 1 : 0) << "k " << player->state().k;
+        EXPECT_EQ(waits_since_events_, wait_due_ ? 1 : 0)
+            << "wait_counts " << player->state().wait_counts;
         waits_since_events_ = 0;
         wait_due_ = false;
         if (--rounds_left_ <= 0) {
@@ -352,9 +383,10 @@ public:
         }
     }
     player::WaitOutcome wait(std::chrono::nanoseconds duration) override {
-        const std::int64_t counts = player::count_for(player->state().k);
+        const std::int64_t counts = player::count_for(player->state().wait_counts);
         EXPECT_GT(counts, 0) << "a wait of no counts was asked for";
-        EXPECT_EQ(duration, player::duration_of(counts)) << "k " << player->state().k;
+        EXPECT_EQ(duration, player::duration_of(counts))
+            << "wait_counts " << player->state().wait_counts;
         EXPECT_GE(duration.count(), 0);
         ++waits_since_events_;
         return player::WaitOutcome::Elapsed;

@@ -9,18 +9,24 @@ namespace {
 
 using player::Outcome;
 using player::PlayerState;
+namespace command = player::command;
 
 bool same(const PlayerState& a, const PlayerState& b) {
-    return a.k == b.k && a.l == b.l && a.n == b.n && a.m == b.m && a.mm == b.mm && a.nm == b.nm &&
-           a.yyy == b.yyy && a.n1 == b.n1 && a.m1 == b.m1 && a.mm1 == b.mm1;
+    return a.wait_counts == b.wait_counts && a.frame == b.frame && a.command == b.command &&
+           a.running_backwards == b.running_backwards &&
+           a.running_forwards_after_key == b.running_forwards_after_key &&
+           a.scrub_mode == b.scrub_mode && a.last_scrub_y == b.last_scrub_y &&
+           a.saved_command == b.saved_command &&
+           a.saved_running_backwards == b.saved_running_backwards &&
+           a.saved_running_forwards_after_key == b.saved_running_forwards_after_key;
 }
 
 PlayerState running() {
     PlayerState s;
-    s.k = 1000000;
-    s.l = 7;
-    s.n = 1;
-    s.mm = 1;
+    s.wait_counts = 1000000;
+    s.frame = 7;
+    s.command = command::kRunning;
+    s.running_forwards_after_key = 1;
     return s;
 }
 
@@ -54,12 +60,12 @@ TEST(EndRule, EndsOnEscDoubleClickAndCloseOnly) {
 TEST(Dispatch, HandsEachOtherEventToItsHandler) {
     PlayerState s = running();
     EXPECT_EQ(input::dispatch(s, player::KeyChar{u'-'}), Outcome::Continue);
-    EXPECT_EQ(s.n, -1) << "the key handler";
+    EXPECT_EQ(s.command, command::kRunBackwards) << "the key handler";
     EXPECT_EQ(input::dispatch(s, player::PointerMove{10.0f, 3.0f}), Outcome::Continue);
-    EXPECT_EQ(s.k, 600.0) << "the pointer-move handler";
+    EXPECT_EQ(s.wait_counts, 600.0) << "the pointer-move handler";
     EXPECT_EQ(input::dispatch(s, player::Click{}), Outcome::Continue);
-    EXPECT_EQ(s.nm, 1) << "the click handler";
-    EXPECT_EQ(s.n1, -1) << "the click saved the pending command";
+    EXPECT_EQ(s.scrub_mode, 1) << "the click handler";
+    EXPECT_EQ(s.saved_command, command::kRunBackwards) << "the click saved the pending command";
 }
 
 }  // namespace

@@ -8,9 +8,9 @@ namespace {
 
 using std::chrono::nanoseconds;
 
-TEST(FrameDelay, CountsFloorOfKPlusOneAndNoneForANegativeK) {
+TEST(FrameDelay, CountsFloorOfTheWaitPlusOneAndNoneForANegativeWait) {
     const struct {
-        double k;
+        double wait_counts;
         std::int64_t counts;
     } cases[] = {
         {2.5, 3},
@@ -25,7 +25,7 @@ TEST(FrameDelay, CountsFloorOfKPlusOneAndNoneForANegativeK) {
         {1e30, std::numeric_limits<std::int64_t>::max()},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(player::count_for(c.k), c.counts) << c.k;
+        EXPECT_EQ(player::count_for(c.wait_counts), c.counts) << c.wait_counts;
     }
 }
 

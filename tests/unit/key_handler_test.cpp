@@ -7,21 +7,26 @@
 namespace {
 
 using player::PlayerState;
+namespace command = player::command;
 
 TEST(KeyHandler, EachCommandCharacterLeavesItsCommand) {
     const struct {
         char16_t key;
         int command;
-    } cases[] = {{u'-', -1}, {u'+', 3}, {u'/', -2}, {u'*', 2}, {u' ', 2}};
+    } cases[] = {{u'-', command::kRunBackwards},
+                 {u'+', command::kRunForwards},
+                 {u'/', command::kStopOrStepBack},
+                 {u'*', command::kStopOrStepForward},
+                 {u' ', command::kStopOrStepForward}};
     for (const auto& c : cases) {
         PlayerState s;
-        s.n = 1;
-        s.l = 7;
-        s.k = 42;
+        s.command = command::kRunning;
+        s.frame = 7;
+        s.wait_counts = 42;
         input::on_key(s, c.key);
-        EXPECT_EQ(s.n, c.command) << static_cast<int>(c.key);
-        EXPECT_EQ(s.l, 7);
-        EXPECT_EQ(s.k, 42);
+        EXPECT_EQ(s.command, c.command) << static_cast<int>(c.key);
+        EXPECT_EQ(s.frame, 7);
+        EXPECT_EQ(s.wait_counts, 42);
     }
 }
 
@@ -30,18 +35,18 @@ TEST(KeyHandler, LastKeyBeforeAPassWins) {
     for (char16_t key : {u'+', u'x', u'/'}) {
         input::on_key(s, key);
     }
-    EXPECT_EQ(s.n, -2);
+    EXPECT_EQ(s.command, command::kStopOrStepBack);
 }
 
 TEST(KeyHandler, OtherCharactersChangeNothing) {
     for (char16_t key : {input::kEscape, u'a', u'=', u'_', u'0', u'\r', u'\x7f', u'\xd7', u'\xf7',
                          u'\xd800', u'\xffff'}) {
         PlayerState s;
-        s.n = 1;
-        s.m = 1;
+        s.command = command::kRunning;
+        s.running_backwards = 1;
         input::on_key(s, key);
-        EXPECT_EQ(s.n, 1) << static_cast<int>(key);
-        EXPECT_EQ(s.m, 1);
+        EXPECT_EQ(s.command, command::kRunning) << static_cast<int>(key);
+        EXPECT_EQ(s.running_backwards, 1);
     }
 }
 

@@ -9,11 +9,12 @@
 namespace {
 
 using player::PlayerState;
+namespace command = player::command;
 
 TEST(PointerPace, IsTheProductRoundedOnceToSinglePrecision) {
     const struct {
         float x, y;
-        double k;
+        double wait_counts;
     } cases[] = {
         {0.0f, 150.0f, 0.0},        // left edge: fastest
         {300.0f, 0.0f, 0.0},        // top edge: fastest
@@ -26,8 +27,9 @@ TEST(PointerPace, IsTheProductRoundedOnceToSinglePrecision) {
     for (const auto& c : cases) {
         PlayerState s;
         input::on_pointer_move(s, c.x, c.y);
-        EXPECT_NEAR(s.k, c.k, 1.0) << c.x << ", " << c.y;
-        EXPECT_EQ(s.k, static_cast<double>(static_cast<float>(s.k))) << "k holds a float value";
+        EXPECT_NEAR(s.wait_counts, c.wait_counts, 1.0) << c.x << ", " << c.y;
+        EXPECT_EQ(s.wait_counts, static_cast<double>(static_cast<float>(s.wait_counts)))
+            << "wait_counts holds a float value";
     }
 }
 
@@ -39,9 +41,9 @@ TEST(PointerPace, RoundsTheExactProductNotEachFactor) {
     PlayerState s;
     input::on_pointer_move(s, x, y);
     const double exact = 16777215.0 * 20.0 * 3.0;
-    EXPECT_EQ(s.k, static_cast<double>(static_cast<float>(exact)));
+    EXPECT_EQ(s.wait_counts, static_cast<double>(static_cast<float>(exact)));
     const float rounded_each_time = (x * 20.0f) * y;
-    EXPECT_NE(s.k, static_cast<double>(rounded_each_time));
+    EXPECT_NE(s.wait_counts, static_cast<double>(rounded_each_time));
 }
 
 TEST(PointerPace, ANonFinitePaceIsAFailure) {
@@ -56,60 +58,62 @@ TEST(PointerPace, ANonFinitePaceIsAFailure) {
 
 TEST(Scrubbing, DownOrLevelStepsForwardUpStepsBack) {
     PlayerState s;
-    s.nm = 1;
-    s.k = 1000000;
+    s.scrub_mode = 1;
+    s.wait_counts = 1000000;
     const struct {
         float y;
         int command;
     } moves[] = {
-        {0.0f, 2},     // the first movement compares with 0: level counts as down
-        {10.0f, 2},    // down
-        {10.0f, 2},    // level
-        {9.5f, -2},    // up
-        {-20.0f, -2},  // up, dragged above the window
-        {-20.0f, 2},
+        // The first movement compares with 0: level counts as down.
+        {0.0f, command::kStopOrStepForward},   {10.0f, command::kStopOrStepForward},  // down
+        {10.0f, command::kStopOrStepForward},                                         // level
+        {9.5f, command::kStopOrStepBack},                                             // up
+        {-20.0f, command::kStopOrStepBack},  // up, dragged above the window
+        {-20.0f, command::kStopOrStepForward},
     };
     for (const auto& move : moves) {
         input::on_pointer_move(s, 100.0f, move.y);
-        EXPECT_EQ(s.n, move.command) << move.y;
-        EXPECT_EQ(s.yyy, move.y);
-        EXPECT_EQ(s.k, input::kScrubCounts);
+        EXPECT_EQ(s.command, move.command) << move.y;
+        EXPECT_EQ(s.last_scrub_y, move.y);
+        EXPECT_EQ(s.wait_counts, input::kScrubCounts);
     }
 }
 
 TEST(Scrubbing, AClickPairBringsBackTheMotionTheFirstClickFound) {
     const struct {
         const char* what;
-        int n, m, mm;
+        int command, running_backwards, running_forwards_after_key;
     } motions[] = {
-        {"forward run after +", 1, 0, 1},
-        {"backward run", 1, 1, 0},
-        {"stopped", 0, 0, 0},
-        {"- typed, not yet applied", -1, 0, 0},
-        {"* typed during a backward run", 2, 1, 0},
+        {"forward run after +", command::kRunning, 0, 1},
+        {"backward run", command::kRunning, 1, 0},
+        {"stopped", command::kStopped, 0, 0},
+        {"- typed, not yet applied", command::kRunBackwards, 0, 0},
+        {"* typed during a backward run", command::kStopOrStepForward, 1, 0},
     };
     for (const auto& motion : motions) {
         PlayerState s;
-        s.n = motion.n;
-        s.m = motion.m;
-        s.mm = motion.mm;
-        s.k = 7;
+        s.command = motion.command;
+        s.running_backwards = motion.running_backwards;
+        s.running_forwards_after_key = motion.running_forwards_after_key;
+        s.wait_counts = 7;
         input::on_click(s);
-        EXPECT_EQ(s.nm, 1) << motion.what;
-        EXPECT_EQ(s.n, motion.n) << motion.what << ": switching scrub mode on changes no motion";
+        EXPECT_EQ(s.scrub_mode, 1) << motion.what;
+        EXPECT_EQ(s.command, motion.command)
+            << motion.what << ": switching scrub mode on changes no motion";
 
         // Scrubbing and the rules change the motion meanwhile; the second click brings it back.
         input::on_pointer_move(s, 5.0f, 50.0f);
-        s.n = 0;
-        s.m = 0;
-        s.mm = 0;
+        s.command = command::kStopped;
+        s.running_backwards = 0;
+        s.running_forwards_after_key = 0;
         input::on_click(s);
-        EXPECT_EQ(s.nm, 0) << motion.what;
-        EXPECT_EQ(s.n, motion.n) << motion.what;
-        EXPECT_EQ(s.m, motion.m) << motion.what;
-        EXPECT_EQ(s.mm, motion.mm) << motion.what;
-        EXPECT_EQ(s.k, input::kScrubCounts) << motion.what << ": the pace is not restored";
-        EXPECT_EQ(s.yyy, 50.0f) << motion.what << ": nor is the last scrub position";
+        EXPECT_EQ(s.scrub_mode, 0) << motion.what;
+        EXPECT_EQ(s.command, motion.command) << motion.what;
+        EXPECT_EQ(s.running_backwards, motion.running_backwards) << motion.what;
+        EXPECT_EQ(s.running_forwards_after_key, motion.running_forwards_after_key) << motion.what;
+        EXPECT_EQ(s.wait_counts, input::kScrubCounts)
+            << motion.what << ": the pace is not restored";
+        EXPECT_EQ(s.last_scrub_y, 50.0f) << motion.what << ": nor is the last scrub position";
     }
 }
 

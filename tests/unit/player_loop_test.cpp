@@ -133,7 +133,7 @@ TEST_P(FrameLoop, PointerSetsThePaceOfEveryFollowingWait) {
     ASSERT_EQ(window.waits.size(), 3u) << "a negative pace makes no wait at all";
     EXPECT_EQ(window.waits[0], kStartUpWait);
     EXPECT_EQ(window.waits[1], nanoseconds{(488960 + 1) * 100});
-    EXPECT_EQ(window.waits[2], nanoseconds{(2 + 1) * 100}) << "k = 2.5 waits 3 counts";
+    EXPECT_EQ(window.waits[2], nanoseconds{(2 + 1) * 100}) << "wait_counts = 2.5 waits 3 counts";
 }
 
 TEST_P(FrameLoop, EndRequestsEndAtOnceAndLaterEventsAreNotHandled) {
@@ -156,7 +156,8 @@ TEST_P(FrameLoop, EndRequestsEndAtOnceAndLaterEventsAreNotHandled) {
         player.on_activate();
         EXPECT_EQ(window.shown_by_passes().size(), c.passes) << c.what;
         EXPECT_EQ(window.rounds, c.round + 1) << c.what;
-        EXPECT_NE(player.state().n, -1) << c.what << ": an event after the end request ran";
+        EXPECT_NE(player.state().command, player::command::kRunBackwards)
+            << c.what << ": an event after the end request ran";
     }
 }
 

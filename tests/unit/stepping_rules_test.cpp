@@ -7,66 +7,67 @@
 namespace {
 
 using player::PlayerState;
+namespace command = player::command;
 
 struct Motion {
     const char* name;
-    int n, m, mm;
+    int command, running_backwards, running_forwards_after_key;
 };
-constexpr Motion kStartUpRun{"start-up forward run", 1, 0, 0};
-constexpr Motion kForwardRun{"forward run after +", 1, 0, 1};
-constexpr Motion kBackwardRun{"backward run", 1, 1, 0};
-constexpr Motion kStopped{"stopped", 0, 0, 0};
+constexpr Motion kStartUpRun{"start-up forward run", command::kRunning, 0, 0};
+constexpr Motion kForwardRun{"forward run after +", command::kRunning, 0, 1};
+constexpr Motion kBackwardRun{"backward run", command::kRunning, 1, 0};
+constexpr Motion kStopped{"stopped", command::kStopped, 0, 0};
 
 struct Outcome {
     Motion before;
-    int command;  // n at the start of the pass; the motion's own n when no command is pending
+    int command;  // at the start of the pass; the motion's own run flag when none is pending
     int step;     // frame shown next, relative to the last one shown
     Motion after;
 };
 
 // Every motion against every command: the frame the pass shows and the motion it leaves.
 const Outcome kOutcomes[] = {
-    {kStartUpRun, 1, +1, kStartUpRun},
-    {kForwardRun, 1, +1, kForwardRun},
-    {kBackwardRun, 1, -1, kBackwardRun},
-    {kStopped, 0, 0, kStopped},
+    {kStartUpRun, command::kRunning, +1, kStartUpRun},
+    {kForwardRun, command::kRunning, +1, kForwardRun},
+    {kBackwardRun, command::kRunning, -1, kBackwardRun},
+    {kStopped, command::kStopped, 0, kStopped},
     // A direction command moves twice in its own pass, from any motion.
-    {kStartUpRun, -1, -2, kBackwardRun},
-    {kForwardRun, -1, -2, kBackwardRun},
-    {kBackwardRun, -1, -2, kBackwardRun},
-    {kStopped, -1, -2, kBackwardRun},
-    {kStartUpRun, 3, +2, kForwardRun},
-    {kForwardRun, 3, +2, kForwardRun},
-    {kBackwardRun, 3, +2, kForwardRun},
-    {kStopped, 3, +2, kForwardRun},
+    {kStartUpRun, command::kRunBackwards, -2, kBackwardRun},
+    {kForwardRun, command::kRunBackwards, -2, kBackwardRun},
+    {kBackwardRun, command::kRunBackwards, -2, kBackwardRun},
+    {kStopped, command::kRunBackwards, -2, kBackwardRun},
+    {kStartUpRun, command::kRunForwards, +2, kForwardRun},
+    {kForwardRun, command::kRunForwards, +2, kForwardRun},
+    {kBackwardRun, command::kRunForwards, +2, kForwardRun},
+    {kStopped, command::kRunForwards, +2, kForwardRun},
     // A stop during a run a direction command started stays on the frame reached...
-    {kForwardRun, -2, 0, kStopped},
-    {kBackwardRun, -2, 0, kStopped},
-    {kForwardRun, 2, 0, kStopped},
-    {kBackwardRun, 2, 0, kStopped},
+    {kForwardRun, command::kStopOrStepBack, 0, kStopped},
+    {kBackwardRun, command::kStopOrStepBack, 0, kStopped},
+    {kForwardRun, command::kStopOrStepForward, 0, kStopped},
+    {kBackwardRun, command::kStopOrStepForward, 0, kStopped},
     // ...otherwise it steps once first.
-    {kStopped, -2, -1, kStopped},
-    {kStartUpRun, -2, -1, kStopped},
-    {kStopped, 2, +1, kStopped},
-    {kStartUpRun, 2, +1, kStopped},
+    {kStopped, command::kStopOrStepBack, -1, kStopped},
+    {kStartUpRun, command::kStopOrStepBack, -1, kStopped},
+    {kStopped, command::kStopOrStepForward, +1, kStopped},
+    {kStartUpRun, command::kStopOrStepForward, +1, kStopped},
 };
 
 TEST(SteppingRules, EveryMotionAndCommandGivesItsFrameAndNextMotion) {
     for (const Outcome& o : kOutcomes) {
         for (int shown_last = 0; shown_last < 24; ++shown_last) {
             PlayerState s;
-            s.l = shown_last;
-            s.n = o.command;
-            s.m = o.before.m;
-            s.mm = o.before.mm;
+            s.frame = shown_last;
+            s.command = o.command;
+            s.running_backwards = o.before.running_backwards;
+            s.running_forwards_after_key = o.before.running_forwards_after_key;
             player::apply_stepping_rules(s);
             const std::string where = std::string(o.before.name) + ", command " +
                                       std::to_string(o.command) + ", from frame " +
                                       std::to_string(shown_last);
-            EXPECT_EQ(s.l, (shown_last + o.step + 24) % 24) << where;
-            EXPECT_EQ(s.n, o.after.n) << where;
-            EXPECT_EQ(s.m, o.after.m) << where;
-            EXPECT_EQ(s.mm, o.after.mm) << where;
+            EXPECT_EQ(s.frame, (shown_last + o.step + 24) % 24) << where;
+            EXPECT_EQ(s.command, o.after.command) << where;
+            EXPECT_EQ(s.running_backwards, o.after.running_backwards) << where;
+            EXPECT_EQ(s.running_forwards_after_key, o.after.running_forwards_after_key) << where;
         }
     }
 }
@@ -80,37 +81,37 @@ TEST(SteppingRules, WrapsAroundAtBothEnds) {
         int shown;
     };
     const Case cases[] = {
-        {"running forwards from 23", 23, kStartUpRun, 1, 0},
-        {"running backwards from 0", 0, kBackwardRun, 1, 23},
-        {"- at frame 1", 1, kStartUpRun, -1, 23},
-        {"- at frame 0", 0, kForwardRun, -1, 22},
-        {"+ at frame 22", 22, kStartUpRun, 3, 0},
-        {"+ at frame 23", 23, kBackwardRun, 3, 1},
-        {"step back from 0", 0, kStopped, -2, 23},
-        {"step forward from 23", 23, kStopped, 2, 0},
+        {"running forwards from 23", 23, kStartUpRun, command::kRunning, 0},
+        {"running backwards from 0", 0, kBackwardRun, command::kRunning, 23},
+        {"- at frame 1", 1, kStartUpRun, command::kRunBackwards, 23},
+        {"- at frame 0", 0, kForwardRun, command::kRunBackwards, 22},
+        {"+ at frame 22", 22, kStartUpRun, command::kRunForwards, 0},
+        {"+ at frame 23", 23, kBackwardRun, command::kRunForwards, 1},
+        {"step back from 0", 0, kStopped, command::kStopOrStepBack, 23},
+        {"step forward from 23", 23, kStopped, command::kStopOrStepForward, 0},
     };
     for (const Case& c : cases) {
         PlayerState s;
-        s.l = c.from;
-        s.n = c.command;
-        s.m = c.motion.m;
-        s.mm = c.motion.mm;
+        s.frame = c.from;
+        s.command = c.command;
+        s.running_backwards = c.motion.running_backwards;
+        s.running_forwards_after_key = c.motion.running_forwards_after_key;
         player::apply_stepping_rules(s);
-        EXPECT_EQ(s.l, c.shown) << c.what;
+        EXPECT_EQ(s.frame, c.shown) << c.what;
     }
 }
 
 TEST(SteppingRules, StoppedAtFiveStepsBackThenForward) {
     PlayerState s;
-    s.l = 5;
-    s.n = -2;
+    s.frame = 5;
+    s.command = command::kStopOrStepBack;
     player::apply_stepping_rules(s);
-    EXPECT_EQ(s.l, 4);
-    s.n = 2;
+    EXPECT_EQ(s.frame, 4);
+    s.command = command::kStopOrStepForward;
     player::apply_stepping_rules(s);
-    EXPECT_EQ(s.l, 5);
+    EXPECT_EQ(s.frame, 5);
     player::apply_stepping_rules(s);
-    EXPECT_EQ(s.l, 5) << "a stopped player shows the same frame again";
+    EXPECT_EQ(s.frame, 5) << "a stopped player shows the same frame again";
 }
 
 }  // namespace
