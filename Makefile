@@ -31,7 +31,8 @@ SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:stri
                 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/memcheck/lsan.supp:print_suppressions=0 \
                 ENGINE_CYCLE_TEST_SLOWDOWN=4
 
-# The Windows program, cross-compiled with mingw-w64 and tested under Wine (see README).
+# The Windows program, cross-compiled with mingw-w64 and tested under Wine (see
+# packaging/windows/README.md).
 WINDOWS_DIR ?= build-windows
 WINDOWS_PACKAGES := cmake make pkg-config libsdl2-dev libturbojpeg0-dev dpkg-dev \
                     g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev nasm nsis wine wine64

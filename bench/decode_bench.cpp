@@ -1,16 +1,16 @@
 // Decoding the built-in frames, as start-up does before the window shows.
 #include <benchmark/benchmark.h>
 
-#include "display/embedded_frames.h"
-#include "display/frame_decoder.h"
+#include "frames/embedded_frames.h"
+#include "frames/frame_decoder.h"
 
 namespace {
 
 void BM_DecodeOneFrame(benchmark::State& state) {
-    const auto jpegs = display::embedded_frames();
+    const auto jpegs = frames::embedded_frames();
     int i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(display::decode_frame(i, jpegs[static_cast<std::size_t>(i)]));
+        benchmark::DoNotOptimize(frames::decode_frame(i, jpegs[static_cast<std::size_t>(i)]));
         i = (i + 1) % static_cast<int>(jpegs.size());
     }
 }
@@ -20,10 +20,10 @@ BENCHMARK(BM_DecodeOneFrame)->Unit(benchmark::kMicrosecond);
 void BM_DecodeAllFrames(benchmark::State& state) {
     const auto threads = static_cast<unsigned>(state.range(0));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(display::decode_frames(display::embedded_frames(), threads));
+        benchmark::DoNotOptimize(frames::decode_frames(frames::embedded_frames(), threads));
     }
     state.SetItemsProcessed(state.iterations() *
-                            static_cast<std::int64_t>(display::embedded_frames().size()));
+                            static_cast<std::int64_t>(frames::embedded_frames().size()));
 }
 BENCHMARK(BM_DecodeAllFrames)
     ->ArgName("threads")

@@ -1,5 +1,5 @@
-// Pacing as a user sees it: runs the player in a Form1 exactly as the program runs it (runs of
-// frames timed by the X server where the window offers them, a pass at a time otherwise), steers
+// Pacing as a user sees it: runs the player in a PlayerWindow exactly as the program runs it (runs
+// of frames timed by the X server where the window offers them, a pass at a time otherwise), steers
 // it the way a user would, with pointer moves and a click sent through the X server (XTest), and
 // watches the window from a connection and a thread of its own, grabbing it over MIT-SHM about
 // every 0.5 ms and telling the frames apart. Prints for each wait k: who timed the frames (the
@@ -28,10 +28,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "display/embedded_frames.h"
-#include "display/form1.h"
-#include "display/frame_loader.h"
+#include "app/backend_choice.h"
 #include "display/picture_geometry.h"
+#include "display/player_window.h"
+#include "frames/embedded_frames.h"
+#include "frames/frame_loader.h"
 #include "input/dispatch.h"
 #include "input/mouse_handler.h"
 #include "player/frame_delay.h"
@@ -50,11 +51,11 @@ struct Shown {
 
 struct Answer {
     std::chrono::nanoseconds delay;
-    std::size_t passes;
+    bool timed;  // whether the window times the frames itself
 };
 
 // Passes everything to the real window, its own playback of runs included, and notes how long
-// each show the program makes takes and how many passes the window offered to play alone.
+// each show the program makes takes and whether the window offered to time the frames itself.
 class TimedWindow final : public player::Window, private player::TimedPlayback {
 public:
     explicit TimedWindow(player::Window& inner) : inner_(inner) {
@@ -99,15 +100,14 @@ private:
         return {log.begin() + static_cast<std::ptrdiff_t>(from), log.end()};
     }
 
-    std::size_t passes_played_alone(std::chrono::nanoseconds delay) override {
-        const std::size_t passes = inner_timed_->passes_played_alone(delay);
+    bool can_time(std::chrono::nanoseconds delay) override {
+        const bool timed = inner_timed_->can_time(delay);
         const std::lock_guard lock(mutex_);
-        answers_.push_back({delay, passes});
-        return passes;
+        answers_.push_back({delay, timed});
+        return timed;
     }
-    player::PlayedRun play(const std::vector<player::PictureRef>& pictures,
-                           std::chrono::nanoseconds delay) override {
-        return inner_timed_->play(pictures, delay);
+    player::PlayedRun play(player::PassPlan& plan, std::chrono::nanoseconds delay) override {
+        return inner_timed_->play(plan, delay);
     }
 
     player::Window& inner_;
@@ -307,7 +307,7 @@ ScreenPace pace_on_screen(const std::vector<Change>& changes) {
 void report(const Case& c, const Observed& o) {
     const std::chrono::nanoseconds wait = player::duration_of(player::count_for(c.k));
     const bool server_timed = std::any_of(o.answers.begin(), o.answers.end(), [&](const Answer& a) {
-        return a.delay == wait && a.passes > 1;
+        return a.delay == wait && a.timed;
     });
     const ScreenPace pace = pace_on_screen(o.changes);
     std::vector<double> show_costs;
@@ -415,10 +415,10 @@ int main(int argc, char** argv) {
         }
         setenv("DISPLAY", server.display_name().c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
-        display::Form1 form;
-        form.take_frames_from(std::make_unique<display::FrameLoader>(display::embedded_frames()));
-        form.show_window();
-        TimedWindow timed(form);
+        display::PlayerWindow window(&app::make_window_backend);
+        window.take_frames_from(std::make_unique<frames::FrameLoader>(frames::embedded_frames()));
+        window.show_window();
+        TimedWindow timed(window);
         player::Player player(timed, input::dispatch);
         std::thread driver([&] {
             try {

@@ -7,47 +7,48 @@
 #include <string>
 #include <vector>
 
+#include "app/backend_choice.h"
 #include "common/failure.h"
-#include "display/embedded_frames.h"
-#include "display/form1.h"
-#include "display/frame_loader.h"
+#include "display/player_window.h"
+#include "frames/embedded_frames.h"
+#include "frames/frame_loader.h"
 
 namespace {
 
 // One window for every benchmark: the window system starts once per process.
-display::Form1* shared_form(benchmark::State& state) {
-    static std::unique_ptr<display::Form1> form;
+display::PlayerWindow* shared_window(benchmark::State& state) {
+    static std::unique_ptr<display::PlayerWindow> window;
     static std::string why_not = "no X display: set DISPLAY, e.g. run under xvfb-run";
     static bool tried = false;
     if (!tried && std::getenv("DISPLAY") != nullptr) {
         tried = true;
         try {
-            form = std::make_unique<display::Form1>();
-            form->take_frames_from(
-                std::make_unique<display::FrameLoader>(display::embedded_frames()));
+            window = std::make_unique<display::PlayerWindow>(&app::make_window_backend);
+            window->take_frames_from(
+                std::make_unique<frames::FrameLoader>(frames::embedded_frames()));
             for (int holder = 1; holder <= player::kFrameCount; ++holder) {
-                form->holder_picture(holder);
+                window->holder_picture(holder);
             }
-            form->show_window();
+            window->show_window();
         } catch (const common::Failure& failure) {
             why_not = failure.what();
-            form.reset();
+            window.reset();
         }
     }
-    if (!form) {
+    if (!window) {
         state.SkipWithError(why_not.c_str());
     }
-    return form.get();
+    return window.get();
 }
 
 void BM_ShowFrame(benchmark::State& state) {
-    display::Form1* form = shared_form(state);
-    if (form == nullptr) {
+    display::PlayerWindow* window = shared_window(state);
+    if (window == nullptr) {
         return;
     }
     std::uint32_t i = 0;
     for (auto _ : state) {
-        form->show(player::PictureRef{i});
+        window->show(player::PictureRef{i});
         i = (i + 1) % player::kFrameCount;
     }
 }
@@ -55,16 +56,16 @@ BENCHMARK(BM_ShowFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The window's whole share of a pass with no input: show a frame, then take the (no) events.
 void BM_ShowFrameAndTakeEvents(benchmark::State& state) {
-    display::Form1* form = shared_form(state);
-    if (form == nullptr) {
+    display::PlayerWindow* window = shared_window(state);
+    if (window == nullptr) {
         return;
     }
     std::vector<player::Event> events;
     std::uint32_t i = 0;
     for (auto _ : state) {
-        form->show(player::PictureRef{i});
+        window->show(player::PictureRef{i});
         events.clear();
-        form->take_pending_events(events);
+        window->take_pending_events(events);
         i = (i + 1) % player::kFrameCount;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frames/frame_decoder.h"
+
 namespace display {
 
 // The window's fixed client area, in pixels.
@@ -21,8 +23,8 @@ inline constexpr int kUnitsAcross = 512;
 inline constexpr int kUnitsDown = 384;
 
 // Frames are 512 x 384 and drawn unscaled; the inner area and the client clip them.
-inline constexpr int kFrameWidth = 512;
-inline constexpr int kFrameHeight = 384;
+inline constexpr int kFrameWidth = frames::kFrameWidth;
+inline constexpr int kFrameHeight = frames::kFrameHeight;
 inline constexpr int kVisibleFrameWidth = kInnerWidth;                 // 508
 inline constexpr int kVisibleFrameHeight = kClientHeight - kInnerTop;  // 382
 

@@ -7,24 +7,29 @@ namespace display {
 
 namespace {
 
-// With nothing to sleep on until input arrives, the wait looks for end requests this often.
-constexpr std::chrono::milliseconds kInputPollInterval{10};
+// SDL's wait counts whole milliseconds, and a system timer may tick this coarsely: the wait
+// sleeps in SDL until this long before the deadline and finishes with a fine sleep.
+constexpr std::chrono::milliseconds kCoarseTimerTick{2};
+constexpr std::chrono::milliseconds kLongestSdlWait{1'000'000};
 
 }  // namespace
 
-void SdlBackend::repaint(std::uint32_t index, bool resized) {
-    if (resized) {
-        surface_.retake();
+void SdlBackend::sleep_until_input(Clock::time_point deadline) {
+    const Clock::time_point now = Clock::now();
+    if (deadline <= now) {
+        return;
     }
-    if (surface_.holds(index)) {
-        surface_.paint(index);
+    const auto coarse = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::min<Clock::duration>(deadline - now - kCoarseTimerTick, kLongestSdlWait));
+    if (coarse.count() > 0) {
+        // The window lets the first event with news for it into SDL's queue, where this wait
+        // takes it and wakes; the window has seen it already.
+        SDL_Event woken;
+        if (SDL_WaitEventTimeout(&woken, static_cast<int>(coarse.count())) == 1) {
+            return;
+        }
     }
-    surface_.put_on_screen();
-}
-
-void SdlBackend::sleep_until_input(std::chrono::steady_clock::time_point deadline) {
-    std::this_thread::sleep_until(
-        std::min(deadline, std::chrono::steady_clock::now() + kInputPollInterval));
+    std::this_thread::sleep_until(deadline);
 }
 
 }  // namespace display

@@ -36,10 +36,30 @@ VideoDriverChoice choose_video_driver(const std::vector<std::string>& compiled,
     return {"", "this build of SDL has no video driver that shows a window"};
 }
 
+std::string wayland_obstacle(const char* wayland_display, const char* runtime_dir) {
+    if (is_set(wayland_display) && wayland_display[0] == '/') {
+        return "";
+    }
+    if (!is_set(runtime_dir)) {
+        return "no Wayland display (XDG_RUNTIME_DIR is not set)";
+    }
+    if (runtime_dir[0] != '/') {
+        return "no Wayland display (XDG_RUNTIME_DIR is not an absolute path)";
+    }
+    return "";
+}
+
 std::string describe_driver_failure(std::string_view driver, const char* display,
-                                    std::string_view sdl_error) {
+                                    std::string_view sdl_error, const char* wayland_display) {
     if (driver == "x11" && is_set(display)) {
         return "cannot connect to the X display \"" + std::string(display) + "\"";
+    }
+    if (driver == "wayland") {
+        return "cannot connect to the Wayland display \"" +
+               std::string(is_set(wayland_display) ? wayland_display : "wayland-0") + "\"";
+    }
+    if (sdl_error.empty()) {
+        return "the video driver \"" + std::string(driver) + "\" does not start";
     }
     return std::string(sdl_error);
 }

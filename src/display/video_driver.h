@@ -19,8 +19,15 @@ struct VideoDriverChoice {
 VideoDriverChoice choose_video_driver(const std::vector<std::string>& compiled,
                                       const char* requested, const char* display);
 
+// What keeps the Wayland driver from reaching the display `wayland_display` (WAYLAND_DISPLAY)
+// names, in the user's words, or "" when nothing does. Found before SDL tries, as the Wayland
+// library would print a complaint of its own: a name that is no absolute path lies in the
+// directory `runtime_dir` (XDG_RUNTIME_DIR) names.
+std::string wayland_obstacle(const char* wayland_display, const char* runtime_dir);
+
 // Why SDL could not start `driver`, in the user's words; `sdl_error` is what SDL said.
 std::string describe_driver_failure(std::string_view driver, const char* display,
-                                    std::string_view sdl_error);
+                                    std::string_view sdl_error,
+                                    const char* wayland_display = nullptr);
 
 }  // namespace display

@@ -28,7 +28,7 @@ void WindowSurface::retake() {
     paint_picture_area(*surface_);
 }
 
-void WindowSurface::hold(std::uint32_t index, DecodedFrame& frame) {
+void WindowSurface::hold(std::uint32_t index, frames::DecodedFrame& frame) {
     if (index >= frames_.size() || frames_[index]) {
         throw common::Failure("cannot hold frame " + std::to_string(index) + " twice");
     }

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "display/frame_decoder.h"
+#include "frames/frame_decoder.h"
 #include "player/window.h"
 
 namespace display {
@@ -28,7 +28,7 @@ public:
 
     // Holds frame `index`, converted once into the window's pixel format; takes its pixels
     // where they are in that format already.
-    void hold(std::uint32_t index, DecodedFrame& frame);
+    void hold(std::uint32_t index, frames::DecodedFrame& frame);
     bool holds(std::uint32_t index) const { return index < frames_.size() && frames_[index]; }
     // The held frame `index`, in the window's pixel format; throws when there is none.
     const SDL_Surface& frame(std::uint32_t index) const;
@@ -51,7 +51,7 @@ private:
     SDL_Window* window_;
     SDL_Surface* surface_ = nullptr;  // owned by window_
     // The decoded pixels, kept where the held frames wrap them instead of copying them.
-    std::array<DecodedFrame, player::kFrameCount> decoded_;
+    std::array<frames::DecodedFrame, player::kFrameCount> decoded_;
     std::array<SurfacePtr, player::kFrameCount> frames_;
 };
 

@@ -1,6 +1,7 @@
 #include "player/player.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "common/failure.h"
@@ -42,14 +43,11 @@ void Player::frame_loop() {
         const std::chrono::nanoseconds delay = duration_of(count_for(state_.wait_counts));
         TimedPlayback* timed =
             delay > std::chrono::nanoseconds::zero() ? window_.timed_playback() : nullptr;
-        if (timed != nullptr) {
-            const std::size_t ahead = timed->passes_played_alone(delay);
-            if (ahead > 1) {
-                if (!play_passes_ahead(*timed, ahead, delay)) {
-                    return;
-                }
-                continue;
+        if (timed != nullptr && timed->can_time(delay)) {
+            if (!play_timed_run(*timed, delay)) {
+                return;
             }
+            continue;
         }
         apply_stepping_rules(state_);
         check_frame_index(state_);
@@ -60,29 +58,48 @@ void Player::frame_loop() {
     }
 }
 
-bool Player::play_passes_ahead(TimedPlayback& timed, std::size_t passes,
-                               std::chrono::nanoseconds delay) {
-    // With no event between them, the passes follow from the state alone: plan them, and let
-    // the window play them until an event comes. Its events are handled after the pass that
-    // was playing when it came, as after a pass played alone.
-    planned_.clear();
-    pictures_.clear();
-    PlayerState next = state_;
-    for (std::size_t i = 0; i < passes; ++i) {
-        apply_stepping_rules(next);
-        check_frame_index(next);
-        planned_.push_back(next);
-        pictures_.push_back(frames_[static_cast<std::size_t>(next.frame)]);
+namespace {
+
+// With no event between them, the passes follow from the state alone.
+class PlanFromState final : public PassPlan {
+public:
+    PlanFromState(const PlayerState& state, const std::array<PictureRef, kFrameCount>& frames,
+                  void (*check)(const PlayerState&))
+        : next_(state), frames_(frames), check_(check) {}
+
+    PictureRef next_picture() override {
+        apply_stepping_rules(next_);
+        check_(next_);
+        ++planned_;
+        return frames_[static_cast<std::size_t>(next_.frame)];
     }
-    const PlayedRun played = timed.play(pictures_, delay);
+    std::uint64_t planned() const { return planned_; }
+
+private:
+    PlayerState next_;
+    const std::array<PictureRef, kFrameCount>& frames_;
+    void (*check_)(const PlayerState&);
+    std::uint64_t planned_ = 0;
+};
+
+}  // namespace
+
+bool Player::play_timed_run(TimedPlayback& timed, std::chrono::nanoseconds delay) {
+    // The window plays the planned passes until an event comes; its events are handled after
+    // the pass that was playing when it came, as after a pass played alone.
+    PlanFromState plan(state_, frames_, &Player::check_frame_index);
+    const PlayedRun played = timed.play(plan, delay);
     if (played.outcome == WaitOutcome::EndRequested) {
         return false;
     }
-    if (played.passes == 0 || played.passes > passes) {
+    if (played.passes > plan.planned()) {
         throw common::Failure("the window played " + std::to_string(played.passes) + " of " +
-                              std::to_string(passes) + " passes");
+                              std::to_string(plan.planned()) + " passes");
     }
-    state_ = planned_[played.passes - 1];
+    // The passes played are the first ones planned: the state follows them again.
+    for (std::uint64_t pass = 0; pass < played.passes; ++pass) {
+        apply_stepping_rules(state_);
+    }
     return process_events();
 }
 

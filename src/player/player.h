@@ -38,10 +38,9 @@ private:
     bool start_up();
     // Never returns except to end the program.
     void frame_loop();
-    // Lets the window play up to `passes` passes by itself, each waiting `delay`, then
+    // Lets the window play passes by itself, each waiting `delay`, until an event comes, then
     // processes the pending events once; returns false to end.
-    bool play_passes_ahead(TimedPlayback& timed, std::size_t passes,
-                           std::chrono::nanoseconds delay);
+    bool play_timed_run(TimedPlayback& timed, std::chrono::nanoseconds delay);
     static void check_frame_index(const PlayerState& state);
     // Waits `delay`, the pass's wait_counts counts, then processes the pending events once; returns
     // false to end.
@@ -54,9 +53,6 @@ private:
     PlayerState state_;
     std::array<PictureRef, kFrameCount> frames_{};
     std::vector<Event> events_;
-    // The passes planned for the window to play by itself: the state after each, its picture.
-    std::vector<PlayerState> planned_;
-    std::vector<PictureRef> pictures_;
     bool activated_ = false;
 };
 

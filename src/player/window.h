@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -19,29 +18,36 @@ struct PictureRef {
 
 enum class WaitOutcome { Elapsed, EndRequested };
 
-// How a run of passes the window played by itself ended.
+// The passes the player plans for a timed run, handed out one at a time.
+class PassPlan {
+public:
+    virtual ~PassPlan() = default;
+    // Plans the next pass as the stepping rules make it with no event, and returns its picture.
+    virtual PictureRef next_picture() = 0;
+};
+
+// How a timed run ended.
 struct PlayedRun {
-    // Passes played to the end of their wait, from the first; the last one's picture is on
-    // screen. 0 when an end request came.
-    std::size_t passes = 0;
+    // Passes played to the end of their wait, from the first planned; the last one's picture is
+    // on screen. 0 when the run ended before its first picture, or when an end request came.
+    std::uint64_t passes = 0;
     WaitOutcome outcome = WaitOutcome::Elapsed;
 };
 
-// A window that can play several passes by itself, showing each picture on time without the
-// player waking for it.
+// A window that plays passes by itself, showing each picture on time without the player waking
+// for it: a timed run.
 class TimedPlayback {
 public:
     virtual ~TimedPlayback() = default;
 
-    // How many passes waiting `delay` each the window can play by itself; 1 when it cannot.
-    virtual std::size_t passes_played_alone(std::chrono::nanoseconds delay) = 0;
+    // Whether the window can time passes that wait `delay` each.
+    virtual bool can_time(std::chrono::nanoseconds delay) = 0;
 
-    // Shows pictures[0] at once and each following one `delay` after the one before, and lets
-    // `delay` pass after the last. When an event arrives, the pass being played is played to the
-    // end of its wait and the later pictures are not shown; the events wait for the player. An
-    // end request ends the run at once, within 50 ms.
-    virtual PlayedRun play(const std::vector<PictureRef>& pictures,
-                           std::chrono::nanoseconds delay) = 0;
+    // Plays the passes of `plan`, each picture `delay` after the one before, the first when
+    // the wait of the pass before the run ends, until an event arrives: the pass being played
+    // then is played to the end of its wait, the later ones are not shown, and the events wait
+    // for the player. An end request ends the run at once, within 50 ms.
+    virtual PlayedRun play(PassPlan& plan, std::chrono::nanoseconds delay) = 0;
 };
 
 // What the player needs from the window it runs in.

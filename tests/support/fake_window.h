@@ -20,17 +20,16 @@ struct ScriptOverrun {};
 // are counted from 0: rounds 0..22 follow the 23 frame copies of start-up, round 23 + p
 // follows the wait of the loop's pass p (p from 0).
 //
-// Made with a number of passes it plays by itself, it also plays runs of passes the player
-// plans, cutting a run at the first pass whose event round has events, as a real window cuts it
-// when they arrive; every run leaves the same record as those passes played one at a time.
+// Made to play timed runs, it also plays the passes the player plans by itself, cutting the run
+// at the first pass whose event round has events, as a real window cuts it when they arrive;
+// every run leaves the same record as its passes played one at a time.
 //
 // It fails instead of hanging: from its close round on it asks to close on every round, and
 // a loop that goes on more than a few rounds past the end of its script fails the test and is
 // stopped by a ScriptOverrun.
 class FakeWindow final : public player::Window, private player::TimedPlayback {
 public:
-    explicit FakeWindow(std::size_t passes_played_alone = 1)
-        : passes_played_alone_(passes_played_alone) {}
+    explicit FakeWindow(bool plays_timed_runs = false) : plays_timed_runs_(plays_timed_runs) {}
 
     static constexpr int kLoadingRounds = 23;
     // Rounds a loop may run past the last scripted one before the test fails.
@@ -85,9 +84,7 @@ public:
                                           : player::WaitOutcome::Elapsed;
     }
 
-    player::TimedPlayback* timed_playback() override {
-        return passes_played_alone_ > 1 ? this : nullptr;
-    }
+    player::TimedPlayback* timed_playback() override { return plays_timed_runs_ ? this : nullptr; }
 
     // Frames shown by the loop's passes, without the one shown while loading.
     std::vector<int> shown_by_passes() const {
@@ -106,29 +103,25 @@ public:
     int rounds = 0;
     int holders_read = 0;
 
-    int runs_played = 0;  // runs of more than one pass the player handed over
+    int runs_played = 0;  // timed runs the player handed over
 
 private:
-    std::size_t passes_played_alone(std::chrono::nanoseconds) override {
-        return passes_played_alone_;
-    }
-    player::PlayedRun play(const std::vector<player::PictureRef>& pictures,
-                           std::chrono::nanoseconds delay) override {
+    bool can_time(std::chrono::nanoseconds) override { return true; }
+    player::PlayedRun play(player::PassPlan& plan, std::chrono::nanoseconds delay) override {
         ++runs_played;
-        for (std::size_t i = 0; i < pictures.size(); ++i) {
-            show(pictures[i]);
+        for (std::uint64_t played = 1;; ++played) {
+            show(plan.next_picture());
             if (wait(delay) == player::WaitOutcome::EndRequested) {
                 return {0, player::WaitOutcome::EndRequested};
             }
             // The pass's events, if any, are taken by the player after the run; a round with
             // none passes inside it.
-            if (i + 1 == pictures.size() || has_events(rounds)) {
-                return {i + 1, player::WaitOutcome::Elapsed};
+            if (has_events(rounds)) {
+                return {played, player::WaitOutcome::Elapsed};
             }
             check_budget("played a round", rounds);
             ++rounds;
         }
-        return {pictures.size(), player::WaitOutcome::Elapsed};
     }
     bool has_events(int round) const {
         return script_.count(round) > 0 || (close_round_ >= 0 && round >= close_round_);
@@ -149,7 +142,7 @@ private:
     int end_during_wait_ = -1;
     int last_scripted_round_ = 0;
     int passes_ = 0;
-    std::size_t passes_played_alone_;
+    bool plays_timed_runs_;
 };
 
 }  // namespace testing_support

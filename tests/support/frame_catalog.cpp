@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "display/embedded_frames.h"
-#include "display/frame_decoder.h"
+#include "frames/embedded_frames.h"
+#include "frames/frame_decoder.h"
 
 namespace window_test {
 
@@ -28,9 +28,9 @@ bool differs(std::uint32_t a, std::uint32_t b, int tolerance) {
 }  // namespace
 
 FrameCatalog::FrameCatalog() {
-    const std::vector<display::DecodedFrame> frames =
-        display::decode_frames(display::embedded_frames(), 2);
-    for (const display::DecodedFrame& frame : frames) {
+    const std::vector<frames::DecodedFrame> frames =
+        frames::decode_frames(frames::embedded_frames(), 2);
+    for (const frames::DecodedFrame& frame : frames) {
         std::vector<std::uint32_t> crop;
         crop.reserve(static_cast<std::size_t>(kVisibleWidth * kVisibleHeight));
         for (int row = 0; row < kVisibleHeight; ++row) {

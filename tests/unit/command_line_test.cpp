@@ -1,4 +1,4 @@
-#include "display/command_line.h"
+#include "app/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 
 namespace {
 
-using display::answer_command_line;
+using app::answer_command_line;
 
-display::CommandLineAnswer answer(const std::vector<const char*>& arguments) {
+app::CommandLineAnswer answer(const std::vector<const char*>& arguments) {
     return answer_command_line(arguments);
 }
 

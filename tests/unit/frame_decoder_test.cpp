@@ -1,4 +1,4 @@
-#include "display/frame_decoder.h"
+#include "frames/frame_decoder.h"
 
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "common/failure.h"
-#include "display/embedded_frames.h"
+#include "frames/embedded_frames.h"
 
 namespace {
 
 std::string failure_of(int index, std::span<const unsigned char> bytes) {
     try {
-        display::decode_frame(index, bytes);
+        frames::decode_frame(index, bytes);
     } catch (const common::Failure& failure) {
         return failure.what();
     }
@@ -34,20 +34,20 @@ std::vector<unsigned char> jpeg_of_size(int width, int height) {
 }
 
 TEST(FrameDecoder, DecodesAllBuiltInFramesOnSeveralThreads) {
-    const auto files = display::embedded_frames();
+    const auto files = frames::embedded_frames();
     ASSERT_EQ(files.size(), 24u);
-    const auto frames = display::decode_frames(files, 2);
+    const auto frames = frames::decode_frames(files, 2);
     ASSERT_EQ(frames.size(), 24u);
     for (const auto& frame : frames) {
         EXPECT_EQ(frame.pixels.size(), 512u * 384u);
     }
     // The same frame decoded alone gives the same pixels.
-    EXPECT_EQ(display::decode_frame(7, files[7]).pixels, frames[7].pixels);
+    EXPECT_EQ(frames::decode_frame(7, files[7]).pixels, frames[7].pixels);
     EXPECT_NE(frames[0].pixels, frames[1].pixels);
 }
 
 TEST(FrameDecoder, ADamagedFrameIsNamedInTheFailure) {
-    const auto good = display::embedded_frames()[7];
+    const auto good = frames::embedded_frames()[7];
     const std::vector<unsigned char> whole(good.begin(), good.end());
 
     std::vector<unsigned char> truncated(whole.begin(),
@@ -68,13 +68,13 @@ TEST(FrameDecoder, ADamagedFrameIsNamedInTheFailure) {
 }
 
 TEST(FrameDecoder, ReportsTheLowestBadFrameOfASet) {
-    auto files = std::vector<std::span<const unsigned char>>(display::embedded_frames().begin(),
-                                                             display::embedded_frames().end());
+    auto files = std::vector<std::span<const unsigned char>>(frames::embedded_frames().begin(),
+                                                             frames::embedded_frames().end());
     const std::vector<unsigned char> bad{0xFF, 0xD8, 0xFF};
     files[19] = bad;
     files[5] = bad;
     try {
-        display::decode_frames(files, 2);
+        frames::decode_frames(files, 2);
         FAIL() << "a damaged set decoded";
     } catch (const common::Failure& failure) {
         EXPECT_EQ(std::string(failure.what()).rfind("frame 5 does not decode", 0), 0u)

@@ -1,4 +1,4 @@
-#include "display/frame_loader.h"
+#include "frames/frame_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -6,23 +6,23 @@
 #include <vector>
 
 #include "common/failure.h"
-#include "display/embedded_frames.h"
+#include "frames/embedded_frames.h"
 
 namespace {
 
 using Jpegs = std::vector<std::span<const unsigned char>>;
 
 Jpegs built_in() {
-    return {display::embedded_frames().begin(), display::embedded_frames().end()};
+    return {frames::embedded_frames().begin(), frames::embedded_frames().end()};
 }
 
-std::vector<std::uint32_t> pixels_of(display::FrameLoader& loader, std::size_t index) {
+std::vector<std::uint32_t> pixels_of(frames::FrameLoader& loader, std::size_t index) {
     std::vector<std::uint32_t> pixels;
-    loader.load(index, [&](display::DecodedFrame& frame) { pixels = std::move(frame.pixels); });
+    loader.load(index, [&](frames::DecodedFrame& frame) { pixels = std::move(frame.pixels); });
     return pixels;
 }
 
-std::string failure_of_load(display::FrameLoader& loader, std::size_t index) {
+std::string failure_of_load(frames::FrameLoader& loader, std::size_t index) {
     try {
         pixels_of(loader, index);
     } catch (const common::Failure& failure) {
@@ -35,9 +35,9 @@ std::string failure_of_load(display::FrameLoader& loader, std::size_t index) {
 // decoding it alone gives it.
 TEST(FrameLoader, HandsOutEveryFrameAsDecodedAloneInAnyOrder) {
     const Jpegs jpegs = built_in();
-    std::vector<display::DecodedFrame> alone;
+    std::vector<frames::DecodedFrame> alone;
     for (std::size_t i = 0; i < jpegs.size(); ++i) {
-        alone.push_back(display::decode_frame(static_cast<int>(i), jpegs[i]));
+        alone.push_back(frames::decode_frame(static_cast<int>(i), jpegs[i]));
     }
     const std::vector<std::vector<std::size_t>> orders{
         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23},
@@ -46,7 +46,7 @@ TEST(FrameLoader, HandsOutEveryFrameAsDecodedAloneInAnyOrder) {
     };
     for (const auto& order : orders) {
         for (const std::size_t alive : {1u, 3u}) {
-            display::FrameLoader loader(jpegs, alive);
+            frames::FrameLoader loader(jpegs, alive);
             ASSERT_EQ(loader.size(), 24u);
             for (const std::size_t i : order) {
                 EXPECT_EQ(pixels_of(loader, i), alone[i].pixels)
@@ -63,7 +63,7 @@ TEST(FrameLoader, ADamagedFrameFailsWhenTakenWithItsName) {
     Jpegs jpegs = built_in();
     const std::vector<unsigned char> cut(jpegs[7].begin(), jpegs[7].begin() + 16000);
     jpegs[7] = cut;
-    display::FrameLoader loader(jpegs);
+    frames::FrameLoader loader(jpegs);
     for (std::size_t i = 0; i < 7; ++i) {
         EXPECT_EQ(pixels_of(loader, i).size(), 512u * 384u) << "frame " << i;
     }
@@ -75,7 +75,7 @@ TEST(FrameLoader, ADamagedFrameFailsWhenTakenWithItsName) {
 
 TEST(FrameLoader, AFrameLoadedTwiceOrOutsideTheSetIsAFailure) {
     const Jpegs jpegs = built_in();
-    display::FrameLoader loader(jpegs);
+    frames::FrameLoader loader(jpegs);
     pixels_of(loader, 3);
     EXPECT_EQ(failure_of_load(loader, 3), "frame 3 was loaded twice");
     EXPECT_EQ(failure_of_load(loader, 24), "frame 24 does not exist");
@@ -86,7 +86,7 @@ TEST(FrameLoader, AFrameLoadedTwiceOrOutsideTheSetIsAFailure) {
 TEST(FrameLoader, EndsWithFramesLeftToLoad) {
     const Jpegs jpegs = built_in();
     for (const std::size_t loaded : {0u, 1u, 12u}) {
-        display::FrameLoader loader(jpegs);
+        frames::FrameLoader loader(jpegs);
         for (std::size_t i = 0; i < loaded; ++i) {
             pixels_of(loader, i);
         }

@@ -22,13 +22,12 @@ constexpr nanoseconds kStartUpWait{1000001 * 100};
 constexpr nanoseconds kScrubWait{20001 * 100};
 
 // Every behaviour holds alike when the window shows each pass as the player asks and when it
-// plays runs of passes by itself.
-class FrameLoop : public ::testing::TestWithParam<std::size_t> {};
+// plays the passes by itself in timed runs.
+class FrameLoop : public ::testing::TestWithParam<bool> {};
 
-INSTANTIATE_TEST_SUITE_P(PassByPassAndInRuns, FrameLoop, ::testing::Values(1, 6),
-                         [](const ::testing::TestParamInfo<std::size_t>& param) {
-                             return param.param == 1 ? std::string("OnePassAtATime")
-                                                     : "RunsOf" + std::to_string(param.param);
+INSTANTIATE_TEST_SUITE_P(PassByPassAndInTimedRuns, FrameLoop, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "InTimedRuns" : "OnePassAtATime";
                          });
 
 std::vector<int> run(FakeWindow& window) {
@@ -52,7 +51,7 @@ TEST_P(FrameLoop, ShowsFrameZeroWhileLoadingThenRunsForwardForever) {
     // One wait per pass, each after its frame, none between loading and the first pass.
     ASSERT_EQ(window.waits.size(), passes.size());
     EXPECT_EQ(window.waits.front(), kStartUpWait);
-    EXPECT_EQ(window.runs_played > 0, GetParam() > 1) << "runs go only to a window that plays them";
+    EXPECT_EQ(window.runs_played > 0, GetParam()) << "runs go only to a window that plays them";
 }
 
 TEST_P(FrameLoop, StartUpOverwritesTheCommandAndPaceSetWhileLoading) {

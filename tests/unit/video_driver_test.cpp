@@ -57,9 +57,36 @@ TEST(VideoDriver, AFailedStartIsToldInTheUsersWords) {
     EXPECT_EQ(display::describe_driver_failure("x11", ":987", "x11 not available"),
               "cannot connect to the X display \":987\"");
     EXPECT_EQ(display::describe_driver_failure("wayland", ":987", "wayland not available"),
-              "wayland not available");
+              "cannot connect to the Wayland display \"wayland-0\"");
+    EXPECT_EQ(display::describe_driver_failure("wayland", ":987", "", "wayland-1"),
+              "cannot connect to the Wayland display \"wayland-1\"");
+    EXPECT_EQ(display::describe_driver_failure("kmsdrm", ":987", ""),
+              "the video driver \"kmsdrm\" does not start")
+        << "never an empty reason";
     EXPECT_EQ(display::describe_driver_failure("x11", nullptr, "x11 not available"),
               "x11 not available");
+}
+
+// The Wayland library prints a complaint of its own when it has no directory to look for the
+// display in; the program says why in one line before SDL tries.
+TEST(VideoDriver, AWaylandDisplayWithNoPlaceToLookIsToldBeforeSdlTries) {
+    const struct {
+        const char* wayland_display;
+        const char* runtime_dir;
+        const char* obstacle;
+    } cases[] = {
+        {nullptr, nullptr, "no Wayland display (XDG_RUNTIME_DIR is not set)"},
+        {"wayland-1", "", "no Wayland display (XDG_RUNTIME_DIR is not set)"},
+        {"wayland-1", "run/user/1000",
+         "no Wayland display (XDG_RUNTIME_DIR is not an absolute path)"},
+        {"wayland-1", "/run/user/1000", ""},
+        {"/tmp/wayland-socket", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(display::wayland_obstacle(c.wayland_display, c.runtime_dir), c.obstacle)
+            << (c.wayland_display != nullptr ? c.wayland_display : "(unset)") << " in "
+            << (c.runtime_dir != nullptr ? c.runtime_dir : "(unset)");
+    }
 }
 
 }  // namespace

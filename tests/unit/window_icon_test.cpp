@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <set>
 
-#include "display/embedded_frames.h"
-#include "display/frame_decoder.h"
+#include "frames/embedded_frames.h"
+#include "frames/frame_decoder.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ TEST(WindowIcon, ShowsTheEngineOnTheFramesBackground) {
     const display::IconPtr icon{SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGB888, 0)};
     ASSERT_TRUE(icon) << SDL_GetError();
     const Rgb background =
-        rgb_of(display::decode_frame(0, display::embedded_frames()[0]).pixels.front());
+        rgb_of(frames::decode_frame(0, frames::embedded_frames()[0]).pixels.front());
 
     int background_pixels = 0;
     std::set<std::uint32_t> colours;

@@ -6,35 +6,36 @@
 #include <memory>
 #include <string>
 
+#include "app/backend_choice.h"
+#include "app/command_line.h"
+#include "app/failure_report.h"
+#include "app/process_setup.h"
 #include "common/failure.h"
-#include "display/command_line.h"
-#include "display/embedded_frames.h"
-#include "display/failure_report.h"
-#include "display/form1.h"
-#include "display/frame_loader.h"
-#include "display/process_setup.h"
+#include "display/player_window.h"
+#include "frames/embedded_frames.h"
+#include "frames/frame_loader.h"
 #include "input/dispatch.h"
 #include "player/player.h"
 
 int main(int argc, char* argv[]) {
-    if (const auto status = display::follow_command_line(argc, argv)) {
+    if (const auto status = app::follow_command_line(argc, argv)) {
         return *status;
     }
     try {
-        display::prepare_process();
+        app::prepare_process();
         // Frame 0 decodes while the window system starts up on this thread, the others while
         // the frames load.
-        auto loader = std::make_unique<display::FrameLoader>(display::embedded_frames());
-        display::Form1 form;
-        form.take_frames_from(std::move(loader));
-        form.show_window();
+        auto loader = std::make_unique<frames::FrameLoader>(frames::embedded_frames());
+        display::PlayerWindow window(&app::make_window_backend);
+        window.take_frames_from(std::move(loader));
+        window.show_window();
         // The window system does not always activate a new window, so its first showing counts
         // as its first activation.
-        player::Player player(form, input::dispatch);
+        player::Player player(window, input::dispatch);
         player.on_activate();
         return 0;
     } catch (const std::exception& failure) {
-        display::report_failure(std::string("engine-cycle: ") + failure.what());
+        app::report_failure(std::string("engine-cycle: ") + failure.what());
         return 1;
     }
 }

@@ -4,7 +4,11 @@
 #include <span>
 #include <vector>
 
-namespace display {
+namespace frames {
+
+// Every frame is 512 x 384 pixels.
+inline constexpr int kFrameWidth = 512;
+inline constexpr int kFrameHeight = 384;
 
 // A decoded frame: 512 x 384 pixels, 32 bits each as 0x00RRGGBB in native byte order.
 struct DecodedFrame {
@@ -20,4 +24,4 @@ DecodedFrame decode_frame(int index, std::span<const unsigned char> jpeg, Decode
 std::vector<DecodedFrame> decode_frames(std::span<const std::span<const unsigned char>> jpegs,
                                         unsigned threads);
 
-}  // namespace display
+}  // namespace frames

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "display/frame_decoder.h"
+#include "frames/frame_decoder.h"
 
-namespace display {
+namespace frames {
 
 // Decodes frames on a helper thread in index order, frame 0 first, while the window opens and
 // the frames load, and hands each out once. At most `alive` decoded frames exist at a time,
@@ -60,4 +60,4 @@ private:
     std::jthread helper_;
 };
 
-}  // namespace display
+}  // namespace frames

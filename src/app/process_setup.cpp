@@ -1,4 +1,4 @@
-#include "display/process_setup.h"
+#include "app/process_setup.h"
 
 #include <SDL.h>
 
@@ -14,7 +14,7 @@
 
 #include "common/failure.h"
 
-namespace display {
+namespace app {
 
 void prepare_process() {
     // A closed descriptor 0, 1 or 2 would go to the next file opened, the X connection among
@@ -35,14 +35,14 @@ void prepare_process() {
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
-}  // namespace display
+}  // namespace app
 
 #else
 
-namespace display {
+namespace app {
 
 void prepare_process() {}
 
-}  // namespace display
+}  // namespace app
 
 #endif

@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-namespace display {
+namespace app {
 
 // What the program answers to its command line before any window opens.
 struct CommandLineAnswer {
@@ -22,4 +22,4 @@ CommandLineAnswer answer_command_line(std::span<const char* const> arguments);
 // A failed write to standard output ends with status 1.
 std::optional<int> follow_command_line(int argc, const char* const argv[]);
 
-}  // namespace display
+}  // namespace app

@@ -1,11 +1,11 @@
-#include "display/command_line.h"
+#include "app/command_line.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
-namespace display {
+namespace app {
 
 namespace {
 
@@ -89,4 +89,4 @@ std::optional<int> follow_command_line(int argc, const char* const argv[]) {
     return answer.exit_status;
 }
 
-}  // namespace display
+}  // namespace app

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "display/failure_report.h"
+#include "app/failure_report.h"
 
-namespace display {
+namespace app {
 
 void report_failure(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -13,4 +13,4 @@ void report_failure(const std::string& line) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "engine-cycle", line.c_str(), nullptr);
 }
 
-}  // namespace display
+}  // namespace app

@@ -1,11 +1,11 @@
-#include "display/failure_report.h"
+#include "app/failure_report.h"
 
 #include <cstdio>
 
-namespace display {
+namespace app {
 
 void report_failure(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-}  // namespace display
+}  // namespace app

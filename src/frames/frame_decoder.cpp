@@ -1,4 +1,4 @@
-#include "display/frame_decoder.h"
+#include "frames/frame_decoder.h"
 
 #include <turbojpeg.h>
 
@@ -12,9 +12,8 @@
 #include <utility>
 
 #include "common/failure.h"
-#include "display/picture_geometry.h"
 
-namespace display {
+namespace frames {
 
 namespace {
 
@@ -102,4 +101,4 @@ std::vector<DecodedFrame> decode_frames(std::span<const std::span<const unsigned
     return frames;
 }
 
-}  // namespace display
+}  // namespace frames

@@ -2,10 +2,10 @@
 
 #include <string>
 
-namespace display {
+namespace app {
 
 // Tells the user why the program cannot go on: `line` (one line, "engine-cycle: ...") on the
 // standard error, and where that is out of sight, in a message box as well.
 void report_failure(const std::string& line);
 
-}  // namespace display
+}  // namespace app

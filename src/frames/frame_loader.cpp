@@ -1,11 +1,11 @@
-#include "display/frame_loader.h"
+#include "frames/frame_loader.h"
 
 #include <string>
 #include <utility>
 
 #include "common/failure.h"
 
-namespace display {
+namespace frames {
 
 FrameLoader::FrameLoader(std::span<const std::span<const unsigned char>> jpegs, std::size_t alive)
     : jpegs_(jpegs), max_alive_(alive < 1 ? 1 : alive), slots_(jpegs.size()) {
@@ -116,4 +116,4 @@ void FrameLoader::load(std::size_t index, const std::function<void(DecodedFrame&
     hand_back(std::move(frame));
 }
 
-}  // namespace display
+}  // namespace frames

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/extensions/sync.h>
+#include <unistd.h>
+
+#include <memory>
+#include <utility>
+
+namespace display::x11 {
+
+// An X resource the program made on `display`, freed there by `Free` when its owner goes: an
+// owner declares its handles in the order they are made, so they are freed in reverse.
+template <class Id, auto Free>
+class Owned {
+public:
+    Owned() = default;
+    Owned(Display* display, Id id) : display_(display), id_(id) {}
+    ~Owned() { reset(); }
+    Owned(Owned&& other) noexcept : display_(other.display_), id_(std::exchange(other.id_, Id{})) {}
+    Owned& operator=(Owned&& other) noexcept {
+        if (this != &other) {
+            reset();
+            display_ = other.display_;
+            id_ = std::exchange(other.id_, Id{});
+        }
+        return *this;
+    }
+
+    Id get() const { return id_; }
+    explicit operator bool() const { return id_ != Id{}; }
+    void reset() {
+        if (id_ != Id{}) {
+            Free(display_, id_);
+            id_ = Id{};
+        }
+    }
+
+private:
+    Display* display_ = nullptr;
+    Id id_{};
+};
+
+using PixmapHandle = Owned<::Pixmap, &XFreePixmap>;
+using GcHandle = Owned<GC, &XFreeGC>;
+using CounterHandle = Owned<XSyncCounter, &XSyncDestroyCounter>;
+
+// A connection to the X server of the program's own (SDL's belongs to SDL).
+struct CloseDisplay {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using Connection = std::unique_ptr<Display, CloseDisplay>;
+
+// A file descriptor the program opened.
+class OwnedFd {
+public:
+    explicit OwnedFd(int fd = -1) : fd_(fd) {}
+    ~OwnedFd() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace display::x11
