@@ -1,6 +1,8 @@
-// Input floods no device sends, from another client at the rates that once froze the program
-// (30,000 key presses or 150,000 exposures a second): it keeps answering. SIGTERM during the flood
-// ends it at once, ESC after it ends it promptly, and the flood does not pile up in memory.
+// Floods no device sends, from another client: key presses and exposures at the rates that once
+// froze the program (30,000 and 150,000 a second), structure events sent in bulk, and pointer
+// movement or wheel clicks that piled up while the program was stopped. It keeps answering:
+// SIGTERM during the flood ends it at once, ESC during or after it ends it promptly, and the
+// flood does not pile up in memory.
 #include <gtest/gtest.h>
 
 #include <X11/extensions/XTest.h>
@@ -17,21 +19,85 @@
 namespace window_test {
 namespace {
 
-enum class FloodKind { KeyPresses, Exposures };
+// SentConfigureNotify: structure events any client may send the window, telling it nothing new.
+// The ...WhileStopped floods start while the program is held stopped, so that the server keeps
+// thousands of events for it, with the XInput2 events SDL asked for, to take in at once when it
+// goes on; they go on afterwards. MotionWhileStopped: the pointer sweeps in and out of
+// the window. WheelClicksWhileStopped: over the picture, where the wheel does nothing.
+enum class FloodKind {
+    KeyPresses,
+    Exposures,
+    SentConfigureNotify,
+    MotionWhileStopped,
+    WheelClicksWhileStopped
+};
 
 const char* name_of(FloodKind kind) {
-    return kind == FloodKind::KeyPresses ? "KeyPresses" : "Exposures";
+    switch (kind) {
+    case FloodKind::KeyPresses:
+        return "KeyPresses";
+    case FloodKind::Exposures:
+        return "Exposures";
+    case FloodKind::SentConfigureNotify:
+        return "SentConfigureNotify";
+    case FloodKind::MotionWhileStopped:
+        return "MotionWhileStopped";
+    case FloodKind::WheelClicksWhileStopped:
+        return "WheelClicksWhileStopped";
+    }
+    return "?";
 }
 
 void PrintTo(FloodKind kind, std::ostream* out) {
     *out << name_of(kind);
 }
 
-// Sends a flood to `window` from a connection of its own until destroyed.
+// Key presses, exposures, sent events, movements or wheel clicks a second, sent in bursts of
+// `burst` between round trips. Sent events come as a client sending in bulk sends them:
+// thousands reach the program's queue at once.
+struct Rate {
+    int per_second;
+    int burst;
+};
+
+Rate rate_of(FloodKind kind) {
+    switch (kind) {
+    case FloodKind::KeyPresses:
+        return {30'000, 100};
+    case FloodKind::Exposures:
+        return {150'000, 100};
+    case FloodKind::SentConfigureNotify:
+        return {100'000, 10'000};
+    case FloodKind::MotionWhileStopped:
+        return {5'000, 100};
+    case FloodKind::WheelClicksWhileStopped:
+        return {5'000, 20};
+    }
+    return {0, 1};
+}
+
+// How long the program is held stopped at the start of a ...WhileStopped flood, while 7,500
+// movements or wheel clicks pile up for it.
+constexpr auto kHeldFor = 1500ms;
+
+// Sends a flood to the viewer's window from a connection of its own until destroyed; the
+// constructor holds the program stopped for the first kHeldFor of a ...WhileStopped flood.
 class Flood {
 public:
-    Flood(const std::string& display_name, ::Window window, FloodKind kind)
-        : thread_([this, display_name, window, kind] { run(display_name, window, kind); }) {}
+    Flood(const std::string& display_name, Viewer& viewer, FloodKind kind) {
+        const bool holds =
+            kind == FloodKind::MotionWhileStopped || kind == FloodKind::WheelClicksWhileStopped;
+        if (holds) {
+            viewer.app().suspend();
+        }
+        thread_ = std::thread([this, display_name, window = viewer.window(), kind] {
+            run(display_name, window, kind);
+        });
+        if (holds) {
+            std::this_thread::sleep_for(kHeldFor);
+            viewer.app().resume();
+        }
+    }
     ~Flood() {
         stop_ = true;
         thread_.join();
@@ -45,6 +111,8 @@ private:
     void run(const std::string& display_name, ::Window window, FloodKind kind) {
         XSession x(display_name);
         ::Display* display = x.display();
+        const int screen = DefaultScreen(display);
+        const XSession::Point origin = x.client_origin(window);
         // A letter: typed text that no command uses.
         const KeyCode key = XKeysymToKeycode(display, XK_a);
         XEvent expose{};
@@ -52,22 +120,56 @@ private:
         expose.xexpose.window = window;
         expose.xexpose.width = 508;
         expose.xexpose.height = 382;
-        const int per_second = kind == FloodKind::KeyPresses ? 30'000 : 150'000;
+        // The window's own place and size, as a window manager sends them: nothing changes.
+        XEvent configure{};
+        configure.xconfigure.type = ConfigureNotify;
+        configure.xconfigure.event = window;
+        configure.xconfigure.window = window;
+        configure.xconfigure.x = origin.x;
+        configure.xconfigure.y = origin.y;
+        configure.xconfigure.width = 512;
+        configure.xconfigure.height = 384;
+        if (kind == FloodKind::WheelClicksWhileStopped) {
+            XTestFakeMotionEvent(display, screen, origin.x + 256, origin.y + 192, CurrentTime);
+        }
+        const Rate rate = rate_of(kind);
         const auto start = Clock::now();
-        while (!stop_) {
-            for (int i = 0; i < 100; ++i) {
-                if (kind == FloodKind::KeyPresses) {
+        // Only while the window is there: a window manager takes wheel clicks over the desktop
+        // as requests to switch desktops, and would still be busy with them in the next test.
+        while (!stop_ && x.viewable(window)) {
+            for (int i = 0; i < rate.burst; ++i) {
+                switch (kind) {
+                case FloodKind::KeyPresses:
                     XTestFakeKeyEvent(display, key, True, CurrentTime);
                     XTestFakeKeyEvent(display, key, False, CurrentTime);
-                } else {
+                    break;
+                case FloodKind::Exposures:
                     XSendEvent(display, window, False, ExposureMask, &expose);
+                    break;
+                case FloodKind::SentConfigureNotify:
+                    XSendEvent(display, window, False, StructureNotifyMask, &configure);
+                    break;
+                case FloodKind::MotionWhileStopped: {
+                    // Across the window from 40 pixels left of it to 40 right of it.
+                    const long step = sent_ + i;
+                    XTestFakeMotionEvent(
+                        display, screen, origin.x - 40 + static_cast<int>(step * 7 % 592),
+                        origin.y + 40 + static_cast<int>(step * 3 % 300), CurrentTime);
+                    break;
+                }
+                case FloodKind::WheelClicksWhileStopped: {
+                    const unsigned button = i % 2 == 0 ? 4 : 5;  // up and down
+                    XTestFakeButtonEvent(display, button, True, CurrentTime);
+                    XTestFakeButtonEvent(display, button, False, CurrentTime);
+                    break;
+                }
                 }
             }
             // A round trip now and then keeps the flood within what the server takes.
             XSync(display, False);
-            sent_ += 100;
+            sent_ += rate.burst;
             std::this_thread::sleep_until(
-                start + std::chrono::microseconds(sent_ * 1'000'000 / per_second));
+                start + std::chrono::microseconds(sent_ * 1'000'000 / rate.per_second));
         }
     }
 
@@ -75,6 +177,14 @@ private:
     std::atomic<long> sent_{0};
     std::thread thread_;
 };
+
+// "" while the program runs; otherwise how it ended and what it wrote.
+std::string still_running(Viewer& viewer) {
+    const auto status = viewer.app().wait_for_exit(0ms);
+    return status ? "the program ended with " + status->describe() +
+                        "; its stderr: " + viewer.app().stderr_text()
+                  : "";
+}
 
 // Resident memory of process `pid`, in kB; 0 if it cannot be read.
 long resident_kb(pid_t pid) {
@@ -96,9 +206,10 @@ TEST_P(Floods, SigtermDuringTheFloodEndsTheProgramAtOnce) {
     std::optional<ExitStatus> status;
     std::chrono::duration<double> took{};
     {
-        Flood flood(shared_server().display_name(), viewer.window(), GetParam());
+        Flood flood(shared_server().display_name(), viewer, GetParam());
         std::this_thread::sleep_for(2s);
-        ASSERT_FALSE(viewer.app().has_exited()) << viewer.app().stderr_text();
+        ASSERT_EQ(still_running(viewer), "");
+        ASSERT_EQ(viewer.app().stderr_text(), "");
         const auto asked = Clock::now();
         kill(viewer.app().pid(), SIGTERM);
         status = viewer.app().wait_for_exit(patience(10s));
@@ -112,6 +223,28 @@ TEST_P(Floods, SigtermDuringTheFloodEndsTheProgramAtOnce) {
     EXPECT_LT(took.count(), std::chrono::duration<double>(patience(1000ms)).count());
 }
 
+TEST_P(Floods, EscapeDuringTheFloodEndsTheProgramWithinASecond) {
+    Viewer viewer(shared_server().display_name());
+    ASSERT_TRUE(viewer.next_frame(-1, 5s));
+    std::optional<ExitStatus> status;
+    std::chrono::duration<double> took{};
+    {
+        Flood flood(shared_server().display_name(), viewer, GetParam());
+        std::this_thread::sleep_for(1s);
+        ASSERT_EQ(still_running(viewer), "");
+        const auto asked = Clock::now();
+        viewer.x().type(XK_Escape);
+        status = viewer.app().wait_for_exit(patience(5s));
+        took = Clock::now() - asked;
+        std::cout << name_of(GetParam()) << ": " << flood.sent() << " sent; ESC ended the program "
+                  << took.count() * 1000 << " ms after it was typed\n";
+    }
+    ASSERT_TRUE(status) << "ESC did not end the program during the flood";
+    EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
+    EXPECT_LT(took.count(), std::chrono::duration<double>(patience(1000ms)).count());
+    EXPECT_EQ(viewer.app().stderr_text(), "");
+}
+
 TEST_P(Floods, AfterTheFloodEscapeEndsTheProgramAndMemoryStaysNearItsStart) {
     Viewer viewer(shared_server().display_name());
     ASSERT_TRUE(viewer.next_frame(-1, 5s));
@@ -121,7 +254,7 @@ TEST_P(Floods, AfterTheFloodEscapeEndsTheProgramAndMemoryStaysNearItsStart) {
     const long before = resident_kb(viewer.app().pid());
     long during = 0;
     {
-        Flood flood(shared_server().display_name(), viewer.window(), GetParam());
+        Flood flood(shared_server().display_name(), viewer, GetParam());
         for (int i = 0; i < 6; ++i) {
             std::this_thread::sleep_for(500ms);
             during = std::max(during, resident_kb(viewer.app().pid()));
@@ -144,13 +277,14 @@ TEST_P(Floods, AfterTheFloodEscapeEndsTheProgramAndMemoryStaysNearItsStart) {
     ASSERT_TRUE(ended) << "ESC did not end the program after the flood";
     EXPECT_TRUE(ended->exited && ended->code == 0) << ended->describe();
     EXPECT_LT(took.count(), std::chrono::duration<double>(patience(1000ms)).count());
+    EXPECT_EQ(viewer.app().stderr_text(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Input, Floods,
-                         ::testing::Values(FloodKind::KeyPresses, FloodKind::Exposures),
-                         [](const ::testing::TestParamInfo<FloodKind>& param) {
-                             return name_of(param.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Input, Floods,
+    ::testing::Values(FloodKind::KeyPresses, FloodKind::Exposures, FloodKind::SentConfigureNotify,
+                      FloodKind::MotionWhileStopped, FloodKind::WheelClicksWhileStopped),
+    [](const ::testing::TestParamInfo<FloodKind>& param) { return name_of(param.param); });
 
 // What a busy user and desktop send together, well above what a person does: keys, pointer
 // movement over the picture and exposures, 5,000 a second. The cycle runs on throughout.

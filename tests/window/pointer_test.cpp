@@ -4,6 +4,7 @@
 
 #include <X11/keysym.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "viewer.h"
@@ -20,24 +21,50 @@ std::string text_of(const std::vector<int>& frames) {
     return text;
 }
 
-// Rates are compared with each other, never with a clock: the pace is a product of the
-// pointer's position, so near the inner top-left the cycle runs as fast as the program can,
-// and at the visible bottom-right it is about half the start-up rate.
+// The wait after each frame is floor(k) + 1 counts of 100 ns: k is 1,000,000 at start-up and
+// X * 20 * Y with the pointer over picture point (X, Y) of client pixel (x, y).
+std::chrono::duration<double> wait_at(int client_x, int client_y) {
+    const double x = (client_x - kInnerLeft) * 512.0 / 508;
+    const double y = (client_y - kInnerTop) * 384.0 / 764;
+    return std::chrono::duration<double>((std::floor(x * 20 * y) + 1) * 100e-9);
+}
+
+// "" when the mean `period` between frame changes is `wait` within the tolerance; otherwise
+// what differs, after `where`.
+std::string period_problem(const char* where, std::chrono::duration<double> period,
+                           std::chrono::duration<double> wait) {
+    // 15 %, stretched by the slowdown factor where the program runs slower (e.g. under Wine).
+    const double tolerance = 0.15 * std::chrono::duration<double>(patience(1000ms)).count();
+    if (std::abs(period / wait - 1) <= tolerance) {
+        return "";
+    }
+    std::ostringstream text;
+    text << where << " a frame lasted " << period.count() * 1000 << " ms on average, not the "
+         << wait.count() * 1000 << " ms wait; ";
+    return text.str();
+}
+
+// Near the inner top-left the cycle runs as fast as the program can, and at the visible
+// bottom-right it is about half the start-up rate. The start-up, centre and bottom-right paces
+// each follow their wait: a frame shown late at every pass slows the cycle down.
 TEST(Pace, FollowsThePointerFastestNearTheTopLeftSlowestAtTheBottomRight) {
     const std::string failure = with_retries(3, [](int) -> std::string {
         Viewer viewer(shared_server().display_name());
         if (!viewer.next_frame(-1, 5s)) {
             return "no built-in frame appeared";
         }
-        const double start_up = 1.0 / viewer.mean_period(5, 2s).count();
+        const auto start_up_period = viewer.mean_period(5, 2s);
         viewer.move_to(kInnerRight, kInnerBottom);
         viewer.next_frame(viewer.frame_now().value_or(-1), 3s);  // the pass that took the move
-        const double bottom_right = 1.0 / viewer.mean_period(4, 3s).count();
+        const auto bottom_right_period = viewer.mean_period(4, 3s);
         viewer.move_to(256, 192);
         viewer.next_frame(viewer.frame_now().value_or(-1), 3s);
-        const double centre = 1.0 / viewer.mean_period(6, 2s).count();
+        const auto centre_period = viewer.mean_period(10, 2s);
         viewer.move_to(3, 3);
         const double top_left = viewer.change_rate(1s);
+        const double start_up = 1.0 / start_up_period.count();
+        const double bottom_right = 1.0 / bottom_right_period.count();
+        const double centre = 1.0 / centre_period.count();
         std::ostringstream rates;
         rates << "frame changes per second: start-up " << start_up << ", bottom-right "
               << bottom_right << ", centre " << centre << ", top-left at least " << top_left;
@@ -50,6 +77,13 @@ TEST(Pace, FollowsThePointerFastestNearTheTopLeftSlowestAtTheBottomRight) {
         }
         if (!(bottom_right < start_up / 1.3)) {
             return "at the bottom-right the cycle is not slower than at start-up; " + rates.str();
+        }
+        const std::string off = period_problem("at start-up", start_up_period, 100ms) +
+                                period_problem("at the centre", centre_period, wait_at(256, 192)) +
+                                period_problem("at the bottom-right", bottom_right_period,
+                                               wait_at(kInnerRight, kInnerBottom));
+        if (!off.empty()) {
+            return off + rates.str();
         }
         return viewer.end_cleanly();
     });
