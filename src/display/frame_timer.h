@@ -17,6 +17,10 @@ public:
     // Whether it can time frames shown `delay` apart.
     virtual bool can_time(std::chrono::nanoseconds delay) const = 0;
 
+    // How long a frame queued now takes to reach the window system: one due sooner would be
+    // shown late, together with the next.
+    virtual Clock::duration lead_time() const = 0;
+
     // Starts a run; the frames queued from now on are its frames, counted from 1.
     virtual void begin_run() = 0;
 

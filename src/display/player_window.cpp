@@ -267,10 +267,10 @@ player::PlayedRun PlayerWindow::play(player::PassPlan& plan, std::chrono::nanose
     Clock::time_point next_due = schedule_.due(Clock::now(), delay);
     const auto top_up = [&] {
         const Clock::time_point now = Clock::now();
-        // After a stall the frames start again from now, without a burst to catch up.
-        if (now - next_due > delay) {
-            next_due = now;
-        }
+        // A frame due sooner than it can reach the window system would be shown late, and the
+        // next at once after it: the run starts again from when it can be shown, without a
+        // burst to catch up after a stall or a slow cut.
+        next_due = std::max(next_due, now + timer->lead_time());
         const Clock::time_point horizon = now + kQueuedAhead;
         do {
             const std::uint32_t frame = plan.next_picture().id;
@@ -292,17 +292,16 @@ player::PlayedRun PlayerWindow::play(player::PassPlan& plan, std::chrono::nanose
             return {0, player::WaitOutcome::EndRequested};
         }
         if (has_news()) {
-            const std::uint64_t shown = std::min<std::uint64_t>(timer->stop(), queued);
-            // The frame on screen plays out its wait; the player then sees the events. Before
-            // the run's first frame that is the wait of the pass before the run.
-            Clock::time_point pass_end = run_frames_.front().due;
-            if (shown >= first_kept_) {
-                const QueuedFrame& last = run_frames_[shown - first_kept_];
-                on_screen_ = last.frame;
-                pass_end = last.due + delay;
-                // The stop may have cut its copy short.
-                store().show(on_screen_);
-            }
+            // The run's first pass began when the player asked for it: a cut before its frame
+            // reached the screen shows it at once.
+            const std::uint64_t shown =
+                std::clamp<std::uint64_t>(timer->stop(), first_kept_, queued);
+            const QueuedFrame& last = run_frames_[shown - first_kept_];
+            on_screen_ = last.frame;
+            // The stop may have cut its copy short, or come before it.
+            store().show(on_screen_);
+            // The frame on screen plays out its wait; the player then sees the events.
+            const Clock::time_point pass_end = last.due + delay;
             schedule_.next_due_at(pass_end);
             if (wait_until(pass_end) == player::WaitOutcome::EndRequested) {
                 return {0, player::WaitOutcome::EndRequested};

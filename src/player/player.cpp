@@ -92,7 +92,7 @@ bool Player::play_timed_run(TimedPlayback& timed, std::chrono::nanoseconds delay
     if (played.outcome == WaitOutcome::EndRequested) {
         return false;
     }
-    if (played.passes > plan.planned()) {
+    if (played.passes == 0 || played.passes > plan.planned()) {
         throw common::Failure("the window played " + std::to_string(played.passes) + " of " +
                               std::to_string(plan.planned()) + " passes");
     }

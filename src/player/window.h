@@ -29,7 +29,7 @@ public:
 // How a timed run ended.
 struct PlayedRun {
     // Passes played to the end of their wait, from the first planned; the last one's picture is
-    // on screen. 0 when the run ended before its first picture, or when an end request came.
+    // on screen. At least 1, but 0 when an end request came.
     std::uint64_t passes = 0;
     WaitOutcome outcome = WaitOutcome::Elapsed;
 };

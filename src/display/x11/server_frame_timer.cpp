@@ -127,6 +127,16 @@ void ServerFrameTimer::clip_timed_copies(bool open) {
                             open ? 1 : 0, &everywhere);
 }
 
+ServerFrameTimer::Clock::duration ServerFrameTimer::lead_time() const {
+    // The longest of the last few: a link whose delay varies must not bunch frames either.
+    return *std::max_element(one_way_.begin(), one_way_.end());
+}
+
+void ServerFrameTimer::note_round_trip(Clock::duration took) {
+    one_way_[next_one_way_] = took / 2;
+    next_one_way_ = (next_one_way_ + 1) % one_way_.size();
+}
+
 bool ServerFrameTimer::read_server_clock() {
     // Through the program's connection, which no held copy ever blocks.
     const Clock::time_point before = Clock::now();
@@ -135,6 +145,7 @@ bool ServerFrameTimer::read_server_clock() {
         return false;
     }
     const Clock::time_point after = Clock::now();
+    note_round_trip(after - before);
     clock_offset_ms_ = int_of(now) - whole_ms_after(before + (after - before) / 2);
     clock_read_at_ = after;
     return true;
@@ -187,9 +198,11 @@ void ServerFrameTimer::send() {
 
 std::size_t ServerFrameTimer::shown() {
     XSyncValue progress;
+    const Clock::time_point before = Clock::now();
     if (XSyncQueryCounter(program_, progress_.get(), &progress) == False) {
         return 0;
     }
+    note_round_trip(Clock::now() - before);
     return static_cast<std::size_t>(
         std::clamp<std::int64_t>(int_of(progress) - run_base_, 0, run_queued_));
 }

@@ -37,6 +37,7 @@ public:
     ServerFrameTimer& operator=(const ServerFrameTimer&) = delete;
 
     bool can_time(std::chrono::nanoseconds delay) const override;
+    Clock::duration lead_time() const override;
     void begin_run() override;
     void queue(std::uint32_t index, Clock::time_point due) override;
     void send() override;
@@ -60,6 +61,8 @@ private:
     bool read_server_clock();
     // The server clock's reading, in its milliseconds, at `time` of the program's clock.
     std::int64_t server_time_at(Clock::time_point time) const;
+    // Notes how long a round trip to the server took.
+    void note_round_trip(Clock::duration took);
 
     // Waits, when it goes, for the server to take every request of the program's connection:
     // some name the timing connection's GC and counters, which must outlive them.
@@ -89,6 +92,9 @@ private:
     bool run_open_ = false;
     std::int64_t run_base_ = 0;  // frames copied before the run
     std::int64_t run_queued_ = 0;
+    // Half the last round trips to the server: how long a request takes to get there.
+    std::array<Clock::duration, 8> one_way_{};
+    std::size_t next_one_way_ = 0;
     // Server milliseconds minus the program's clock in milliseconds, and when it was read.
     std::int64_t clock_offset_ms_ = 0;
     Clock::time_point clock_read_at_{};
