@@ -16,97 +16,13 @@
 #include <vector>
 
 #include "delay_proxy.h"
+#include "screen_watcher.h"
 #include "viewer.h"
 
 namespace window_test {
 namespace {
 
-// A change of picture seen on screen: the frame it shows (-1: no built-in frame), when the grab
-// that found it returned, and how long before it the last grab showing the old picture did.
-struct Change {
-    int frame;
-    Clock::time_point seen;
-    Clock::duration unsure;
-};
-
-// Grabs the window about every half millisecond from a connection and a thread of its own, so
-// that a frame on screen for a few milliseconds is not missed, and notes each change.
-class ScreenWatcher {
-public:
-    ScreenWatcher(const std::string& display_name, ::Window window)
-        : thread_([this, display_name, window] { watch(display_name, window); }) {}
-    ~ScreenWatcher() { finish(); }
-    ScreenWatcher(const ScreenWatcher&) = delete;
-    ScreenWatcher& operator=(const ScreenWatcher&) = delete;
-
-    std::vector<Change> changes() {
-        const std::lock_guard lock(mutex_);
-        if (!failure_.empty()) {
-            throw std::runtime_error(failure_);
-        }
-        return changes_;
-    }
-    std::vector<Change> stop() {
-        finish();
-        return changes();
-    }
-
-private:
-    void finish() {
-        stopping_ = true;
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-    }
-
-    void watch(const std::string& display_name, ::Window window) {
-        try {
-            XSession x(display_name);
-            WindowGrabber grabber(x.display());
-            const FrameCatalog& catalog = FrameCatalog::built_in();
-            std::unordered_map<std::uint64_t, int> frame_of;  // each picture is told apart once
-            std::optional<std::uint64_t> last;
-            Clock::time_point last_grab{};
-            while (!stopping_) {
-                if (grabber.grab(window)) {
-                    const Clock::time_point seen = Clock::now();
-                    const std::uint64_t hash = grabber.hash();
-                    if (hash != last) {
-                        auto known = frame_of.find(hash);
-                        if (known == frame_of.end()) {
-                            known = frame_of.emplace(hash, identify(grabber, catalog)).first;
-                        }
-                        const std::lock_guard lock(mutex_);
-                        changes_.push_back({known->second, seen, seen - last_grab});
-                        last = hash;
-                    }
-                    last_grab = seen;
-                }
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
-            }
-        } catch (const std::exception& failure) {
-            const std::lock_guard lock(mutex_);
-            failure_ = failure.what();
-        }
-    }
-
-    static int identify(const WindowGrabber& grabber, const FrameCatalog& catalog) {
-        std::vector<std::uint32_t> picture;
-        picture.reserve(FrameCatalog::kVisibleWidth * FrameCatalog::kVisibleHeight);
-        for (int y = 0; y < FrameCatalog::kVisibleHeight; ++y) {
-            for (int x = 0; x < FrameCatalog::kVisibleWidth; ++x) {
-                picture.push_back(grabber.pixel(kInnerLeft + x, kInnerTop + y) & 0xFFFFFFu);
-            }
-        }
-        return catalog.identify(picture).value_or(-1);
-    }
-
-    std::atomic<bool> stopping_{false};
-    std::mutex mutex_;
-    std::vector<Change> changes_;
-    std::string failure_;
-    std::thread thread_;
-};
+using Change = ScreenChange;
 
 // The program started on `link`'s display, with its window watched and the pointer moved on
 // the server's own display.

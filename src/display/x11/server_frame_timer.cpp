@@ -79,13 +79,12 @@ std::unique_ptr<ServerFrameTimer> ServerFrameTimer::open(
         XSyncInitialize(program, &major, &minor) == False) {
         return nullptr;
     }
-    Connection timed(XOpenDisplay(DisplayString(program)));
-    if (!timed || XSyncInitialize(timed.get(), &major, &minor) == False) {
+    std::unique_ptr<ServerFrameTimer> timer{new ServerFrameTimer(program, window, pixmaps)};
+    timer->timed_.reset(XOpenDisplay(DisplayString(program)));
+    Display* t = timer->timed_.get();
+    if (t == nullptr || XSyncInitialize(t, &major, &minor) == False) {
         return nullptr;
     }
-    std::unique_ptr<ServerFrameTimer> timer{new ServerFrameTimer(program, window, pixmaps)};
-    Display* t = timed.get();
-    timer->timed_ = std::move(timed);
     timer->server_time_ = server_time_counter(t);
     if (timer->server_time_ == 0) {
         return nullptr;

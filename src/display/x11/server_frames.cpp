@@ -35,6 +35,13 @@ bool server_takes_decoded_frames(Display* display, const XWindowAttributes& attr
     return four_bytes;
 }
 
+// Copies from a pixmap never need repairs, so no NoExpose event wakes the wait.
+GC copying_gc(Display* display, ::Window window) {
+    XGCValues no_exposures{};
+    no_exposures.graphics_exposures = False;
+    return XCreateGC(display, window, GCGraphicsExposures, &no_exposures);
+}
+
 }  // namespace
 
 std::unique_ptr<ServerFrames> ServerFrames::open(SDL_Window* window, Display* display,
@@ -49,12 +56,12 @@ std::unique_ptr<ServerFrames> ServerFrames::open(SDL_Window* window, Display* di
 
 ServerFrames::ServerFrames(SDL_Window* window, Display* display, ::Window x_window, Visual* visual,
                            int depth)
-    : sdl_window_(window), display_(display), window_(x_window), visual_(visual), depth_(depth) {
-    // Copies from a pixmap never need repairs, so no NoExpose event wakes the wait.
-    XGCValues no_exposures{};
-    no_exposures.graphics_exposures = False;
-    gc_ = GcHandle(display, XCreateGC(display, x_window, GCGraphicsExposures, &no_exposures));
-}
+    : sdl_window_(window),
+      display_(display),
+      window_(x_window),
+      visual_(visual),
+      depth_(depth),
+      gc_(display, copying_gc(display, x_window)) {}
 
 void ServerFrames::keep(std::uint32_t index, frames::DecodedFrame& frame) {
     if (index >= pixmaps_.size() || pixmaps_[index] ||
