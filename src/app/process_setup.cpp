@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -27,6 +28,9 @@ void prepare_process() {
                                   std::to_string(fd) + ": " + std::strerror(errno));
         }
     }
+    // A write to an X server that has gone away would end the program by SIGPIPE, with no word
+    // said; ignored, the write fails and the program says it lost the connection.
+    std::signal(SIGPIPE, SIG_IGN);
     // No key the program acts on is composed, and reading the locale's compose table when the
     // input method opens takes longer than decoding all the frames.
     setenv("XCOMPOSEFILE", "/dev/null", 1);
