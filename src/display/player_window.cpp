@@ -220,13 +220,17 @@ void PlayerWindow::pump_events() {
     }
 }
 
-void PlayerWindow::sleep_until(Clock::time_point deadline) {
-    backend_->sleep_until_input(deadline);
+void PlayerWindow::drop_wake_event() {
     if (wake_queued_) {
         // Taken already, as it arrived.
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         wake_queued_ = false;
     }
+}
+
+void PlayerWindow::sleep_until(Clock::time_point deadline) {
+    backend_->sleep_until_input(deadline);
+    drop_wake_event();
 }
 
 void PlayerWindow::take_pending_events(std::vector<player::Event>& events) {
@@ -237,10 +241,7 @@ void PlayerWindow::take_pending_events(std::vector<player::Event>& events) {
     if (arrived_.capacity() > 4096) {
         arrived_.shrink_to_fit();
     }
-    if (wake_queued_) {
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        wake_queued_ = false;
-    }
+    drop_wake_event();
     repaint_if_needed();
 }
 

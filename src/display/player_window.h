@@ -64,6 +64,8 @@ private:
     void take_event(const SDL_Event& event);
     // Lets SDL read the window system's events, unless the backend knows there are none.
     void pump_events();
+    // Empties SDL's queue of the event left there to wake a wait.
+    void drop_wake_event();
     // Sleeps until input or `deadline`.
     void sleep_until(Clock::time_point deadline);
     // Waits until `deadline`, acting only on end requests and repaints.

@@ -10,6 +10,16 @@
 
 namespace player {
 
+namespace {
+
+void check_frame_index(const PlayerState& state) {
+    if (state.frame < 0 || state.frame >= kFrameCount) {
+        throw common::Failure("frame index " + std::to_string(state.frame) + " is outside 0 to 23");
+    }
+}
+
+}  // namespace
+
 void Player::on_activate() {
     if (activated_) {
         return;
@@ -63,13 +73,12 @@ namespace {
 // With no event between them, the passes follow from the state alone.
 class PlanFromState final : public PassPlan {
 public:
-    PlanFromState(const PlayerState& state, const std::array<PictureRef, kFrameCount>& frames,
-                  void (*check)(const PlayerState&))
-        : next_(state), frames_(frames), check_(check) {}
+    PlanFromState(const PlayerState& state, const std::array<PictureRef, kFrameCount>& frames)
+        : next_(state), frames_(frames) {}
 
     PictureRef next_picture() override {
         apply_stepping_rules(next_);
-        check_(next_);
+        check_frame_index(next_);
         ++planned_;
         return frames_[static_cast<std::size_t>(next_.frame)];
     }
@@ -78,7 +87,6 @@ public:
 private:
     PlayerState next_;
     const std::array<PictureRef, kFrameCount>& frames_;
-    void (*check_)(const PlayerState&);
     std::uint64_t planned_ = 0;
 };
 
@@ -87,7 +95,7 @@ private:
 bool Player::play_timed_run(TimedPlayback& timed, std::chrono::nanoseconds delay) {
     // The window plays the planned passes until an event comes; its events are handled after
     // the pass that was playing when it came, as after a pass played alone.
-    PlanFromState plan(state_, frames_, &Player::check_frame_index);
+    PlanFromState plan(state_, frames_);
     const PlayedRun played = timed.play(plan, delay);
     if (played.outcome == WaitOutcome::EndRequested) {
         return false;
@@ -101,12 +109,6 @@ bool Player::play_timed_run(TimedPlayback& timed, std::chrono::nanoseconds delay
         apply_stepping_rules(state_);
     }
     return process_events();
-}
-
-void Player::check_frame_index(const PlayerState& state) {
-    if (state.frame < 0 || state.frame >= kFrameCount) {
-        throw common::Failure("frame index " + std::to_string(state.frame) + " is outside 0 to 23");
-    }
 }
 
 bool Player::frame_delay(std::chrono::nanoseconds delay) {

@@ -41,7 +41,6 @@ private:
     // Lets the window play passes by itself, each waiting `delay`, until an event comes, then
     // processes the pending events once; returns false to end.
     bool play_timed_run(TimedPlayback& timed, std::chrono::nanoseconds delay);
-    static void check_frame_index(const PlayerState& state);
     // Waits `delay`, the pass's wait_counts counts, then processes the pending events once; returns
     // false to end.
     bool frame_delay(std::chrono::nanoseconds delay);

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -200,48 +201,53 @@ long resident_kb(pid_t pid) {
 
 class Floods : public ::testing::TestWithParam<FloodKind> {};
 
+// How the program ended when asked during a flood of `kind`, after `settle` of it, and how long
+// after the asking. Fails the test at once if the flood alone ended it.
+struct EndedDuringFlood {
+    std::optional<ExitStatus> status;
+    std::chrono::duration<double> took{};
+};
+EndedDuringFlood end_during_flood(Viewer& viewer, FloodKind kind, std::chrono::milliseconds settle,
+                                  std::chrono::milliseconds timeout, const char* asked_how,
+                                  const std::function<void()>& ask) {
+    EndedDuringFlood ended;
+    Flood flood(shared_server().display_name(), viewer, kind);
+    std::this_thread::sleep_for(settle);
+    const std::string running = still_running(viewer);
+    EXPECT_EQ(running, "");
+    if (!running.empty()) {
+        return ended;
+    }
+    const auto asked = Clock::now();
+    ask();
+    ended.status = viewer.app().wait_for_exit(timeout);
+    ended.took = Clock::now() - asked;
+    std::cout << name_of(kind) << ": " << flood.sent() << " sent; " << asked_how
+              << " ended the program " << ended.took.count() * 1000 << " ms after it\n";
+    return ended;
+}
+
 TEST_P(Floods, SigtermDuringTheFloodEndsTheProgramAtOnce) {
     Viewer viewer(shared_server().display_name());
     ASSERT_TRUE(viewer.next_frame(-1, 5s));
-    std::optional<ExitStatus> status;
-    std::chrono::duration<double> took{};
-    {
-        Flood flood(shared_server().display_name(), viewer, GetParam());
-        std::this_thread::sleep_for(2s);
-        ASSERT_EQ(still_running(viewer), "");
-        ASSERT_EQ(viewer.app().stderr_text(), "");
-        const auto asked = Clock::now();
-        kill(viewer.app().pid(), SIGTERM);
-        status = viewer.app().wait_for_exit(patience(10s));
-        took = Clock::now() - asked;
-        std::cout << name_of(GetParam()) << ": " << flood.sent()
-                  << " sent; SIGTERM ended the program " << took.count() * 1000
-                  << " ms after it was sent\n";
-    }
-    ASSERT_TRUE(status) << "SIGTERM did not end the program during the flood";
-    EXPECT_TRUE(!status->exited && status->code == SIGTERM) << status->describe();
-    EXPECT_LT(took.count(), std::chrono::duration<double>(patience(1000ms)).count());
+    const EndedDuringFlood ended =
+        end_during_flood(viewer, GetParam(), 2s, patience(10s), "SIGTERM", [&] {
+            EXPECT_EQ(viewer.app().stderr_text(), "");
+            kill(viewer.app().pid(), SIGTERM);
+        });
+    ASSERT_TRUE(ended.status) << "SIGTERM did not end the program during the flood";
+    EXPECT_TRUE(!ended.status->exited && ended.status->code == SIGTERM) << ended.status->describe();
+    EXPECT_LT(ended.took.count(), std::chrono::duration<double>(patience(1000ms)).count());
 }
 
 TEST_P(Floods, EscapeDuringTheFloodEndsTheProgramWithinASecond) {
     Viewer viewer(shared_server().display_name());
     ASSERT_TRUE(viewer.next_frame(-1, 5s));
-    std::optional<ExitStatus> status;
-    std::chrono::duration<double> took{};
-    {
-        Flood flood(shared_server().display_name(), viewer, GetParam());
-        std::this_thread::sleep_for(1s);
-        ASSERT_EQ(still_running(viewer), "");
-        const auto asked = Clock::now();
-        viewer.x().type(XK_Escape);
-        status = viewer.app().wait_for_exit(patience(5s));
-        took = Clock::now() - asked;
-        std::cout << name_of(GetParam()) << ": " << flood.sent() << " sent; ESC ended the program "
-                  << took.count() * 1000 << " ms after it was typed\n";
-    }
-    ASSERT_TRUE(status) << "ESC did not end the program during the flood";
-    EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
-    EXPECT_LT(took.count(), std::chrono::duration<double>(patience(1000ms)).count());
+    const EndedDuringFlood ended = end_during_flood(viewer, GetParam(), 1s, patience(5s), "ESC",
+                                                    [&] { viewer.x().type(XK_Escape); });
+    ASSERT_TRUE(ended.status) << "ESC did not end the program during the flood";
+    EXPECT_TRUE(ended.status->exited && ended.status->code == 0) << ended.status->describe();
+    EXPECT_LT(ended.took.count(), std::chrono::duration<double>(patience(1000ms)).count());
     EXPECT_EQ(viewer.app().stderr_text(), "");
 }
 
