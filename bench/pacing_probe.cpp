@@ -315,7 +315,7 @@ int main(int argc, char** argv) {
         }
         setenv("DISPLAY", server.display_name().c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
-        display::PlayerWindow window(&app::make_window_backend);
+        display::PlayerWindow window(app::window_backends());
         window.take_frames_from(std::make_unique<frames::FrameLoader>(frames::embedded_frames()));
         window.show_window();
         TimedWindow timed(window);

@@ -23,7 +23,7 @@ display::PlayerWindow* shared_window(benchmark::State& state) {
     if (!tried && std::getenv("DISPLAY") != nullptr) {
         tried = true;
         try {
-            window = std::make_unique<display::PlayerWindow>(&app::make_window_backend);
+            window = std::make_unique<display::PlayerWindow>(app::window_backends());
             window->take_frames_from(
                 std::make_unique<frames::FrameLoader>(frames::embedded_frames()));
             for (int holder = 1; holder <= player::kFrameCount; ++holder) {

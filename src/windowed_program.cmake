@@ -59,6 +59,13 @@ set(native_backends)
 set(native_backend_names)
 option(ENGINE_CYCLE_NATIVE_BACKENDS
        "Build the native window backends (off: the plain SDL backend everywhere, to compare them)" ON)
+# What the backends of POSIX systems share: sleeping on a window system's connection.
+if(ENGINE_CYCLE_NATIVE_BACKENDS AND NOT WIN32)
+  add_layer(engine-cycle-display-posix display/posix
+    SEES common
+    SOURCES display/posix/connection_wait.cpp
+    LINKS engine-cycle-common)
+endif()
 find_package(X11)
 if(ENGINE_CYCLE_NATIVE_BACKENDS AND X11_FOUND AND NOT WIN32)
   # Frames kept in the X server through Xlib, runs of them timed by the server (the SYNC
@@ -67,21 +74,43 @@ if(ENGINE_CYCLE_NATIVE_BACKENDS AND X11_FOUND AND NOT WIN32)
     message(FATAL_ERROR "The X11 window needs libXext, libxcb and libX11-xcb (see RUN_PACKAGES in the Makefile)")
   endif()
   add_layer(engine-cycle-display-x11 display/x11
-    SEES common player frames display
+    SEES common player frames display display/posix
     SOURCES
       display/x11/x11_backend.cpp
       display/x11/error_report.cpp
-      display/x11/connection_wait.cpp
       display/x11/flood_cut.cpp
       display/x11/server_frames.cpp
       display/x11/server_frame_timer.cpp
-    LINKS engine-cycle-display X11::X11 X11::Xext X11::X11_xcb X11::xcb)
+    LINKS engine-cycle-display engine-cycle-display-posix X11::X11 X11::Xext X11::X11_xcb X11::xcb)
   list(APPEND native_backends engine-cycle-display-x11)
   list(APPEND native_backend_names ENGINE_CYCLE_BACKEND_X11)
 endif()
+find_package(PkgConfig)
+if(PkgConfig_FOUND)
+  pkg_check_modules(WAYLAND_CLIENT IMPORTED_TARGET wayland-client xkbcommon)
+endif()
+if(ENGINE_CYCLE_NATIVE_BACKENDS AND WAYLAND_CLIENT_FOUND AND NOT WIN32)
+  # Frames kept in shared memory the compositor reads, on a surface of the program's own inside
+  # SDL's window; no GPU library anywhere.
+  add_layer(engine-cycle-display-wayland display/wayland
+    SEES common player frames display display/posix
+    SOURCES
+      display/wayland/wayland_backend.cpp
+      display/wayland/compositor_link.cpp
+      display/wayland/shm_frames.cpp
+      display/wayland/shared_memory.cpp
+      display/wayland/keymap_guard.cpp
+    LINKS engine-cycle-display engine-cycle-display-posix PkgConfig::WAYLAND_CLIENT ${CMAKE_DL_LIBS})
+  # The guard is reached by no call of the program's own: only SDL's calls find it, so the
+  # linker must keep it.
+  target_link_options(engine-cycle-display-wayland INTERFACE
+                      "LINKER:--undefined=xkb_state_update_mask")
+  list(APPEND native_backends engine-cycle-display-wayland)
+  list(APPEND native_backend_names ENGINE_CYCLE_BACKEND_WAYLAND)
+endif()
 
 add_layer(engine-cycle-app app
-  SEES common player input frames display display/x11
+  SEES common player input frames display display/x11 display/wayland
   SOURCES
     app/command_line.cpp
     app/process_setup.cpp

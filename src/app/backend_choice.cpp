@@ -4,6 +4,9 @@
 #if defined(ENGINE_CYCLE_BACKEND_X11)
 #include "display/x11/attach.h"
 #endif
+#if defined(ENGINE_CYCLE_BACKEND_WAYLAND)
+#include "display/wayland/attach.h"
+#endif
 
 namespace app {
 
@@ -15,6 +18,9 @@ using Attach = std::unique_ptr<display::WindowBackend> (*)(SDL_Window*);
 constexpr Attach kNativeBackends[] = {
 #if defined(ENGINE_CYCLE_BACKEND_X11)
     &display::x11::attach,
+#endif
+#if defined(ENGINE_CYCLE_BACKEND_WAYLAND)
+    &display::wayland::attach,
 #endif
     nullptr,  // ends the list, which a build may leave otherwise empty
 };
@@ -30,6 +36,15 @@ std::unique_ptr<display::WindowBackend> make_window_backend(SDL_Window* window) 
         }
     }
     return std::make_unique<display::SdlBackend>(window);
+}
+
+display::WindowBackends window_backends() {
+#if defined(ENGINE_CYCLE_BACKEND_WAYLAND)
+    constexpr bool kNativeWayland = true;
+#else
+    constexpr bool kNativeWayland = false;
+#endif
+    return {kNativeWayland, &make_window_backend};
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "display/player_window.h"
 #include "display/window_backend.h"
 
 namespace app {
@@ -11,5 +12,8 @@ namespace app {
 // The backend for `window`: the native one of the window system it is on where this build has
 // one, the plain SDL one elsewhere. Throws common::Failure when the window cannot be drawn into.
 std::unique_ptr<display::WindowBackend> make_window_backend(SDL_Window* window);
+
+// The backends this build has, for the player's window.
+display::WindowBackends window_backends();
 
 }  // namespace app

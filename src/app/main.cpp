@@ -26,7 +26,7 @@ int main(int argc, char* argv[]) {
         // Frame 0 decodes while the window system starts up on this thread, the others while
         // the frames load.
         auto loader = std::make_unique<frames::FrameLoader>(frames::embedded_frames());
-        display::PlayerWindow window(&app::make_window_backend);
+        display::PlayerWindow window(app::window_backends());
         window.take_frames_from(std::move(loader));
         window.show_window();
         // The window system does not always activate a new window, so its first showing counts

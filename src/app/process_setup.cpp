@@ -5,6 +5,7 @@
 #if defined(SDL_VIDEO_DRIVER_X11)
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,8 +33,12 @@ void prepare_process() {
     // said; ignored, the write fails and the program says it lost the connection.
     std::signal(SIGPIPE, SIG_IGN);
     // No key the program acts on is composed, and reading the locale's compose table when the
-    // input method opens takes longer than decoding all the frames.
-    setenv("XCOMPOSEFILE", "/dev/null", 1);
+    // input method opens takes longer than decoding all the frames: an empty table instead, in
+    // memory. Xlib would take /dev/null too, but xkbcommon cannot map it and says so.
+    const int compose_table = memfd_create("engine-cycle-compose", 0);
+    if (compose_table >= 0 && write(compose_table, "\n", 1) == 1) {
+        setenv("XCOMPOSEFILE", ("/proc/self/fd/" + std::to_string(compose_table)).c_str(), 1);
+    }
     // SDL connects to the session bus as it starts, and where no bus is named libdbus forks
     // dbus-launch to find or start one; the program needs nothing from the bus.
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);

@@ -39,29 +39,32 @@ std::vector<std::string> compiled_video_drivers() {
     return drivers;
 }
 
-void start_video() {
-    const char* requested = std::getenv("SDL_VIDEODRIVER");
-    const char* display = std::getenv("DISPLAY");
+void start_video(bool native_wayland) {
+    const SessionVariables session{std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"),
+                                   std::getenv("WAYLAND_DISPLAY")};
     const VideoDriverChoice choice =
-        choose_video_driver(compiled_video_drivers(), requested, display);
-    if (choice.driver.empty()) {
+        choose_video_drivers(compiled_video_drivers(), session, native_wayland);
+    if (choice.drivers.empty()) {
         throw common::Failure("cannot open the window: " + choice.problem);
     }
-    const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
-    if (choice.driver == "wayland") {
-        const std::string obstacle =
-            wayland_obstacle(wayland_display, std::getenv("XDG_RUNTIME_DIR"));
-        if (!obstacle.empty()) {
-            throw common::Failure("cannot open the window: " + obstacle);
+    std::string failures;
+    for (const std::string& driver : choice.drivers) {
+        std::string failure;
+        if (driver == "wayland") {
+            failure = wayland_obstacle(session.wayland_display, std::getenv("XDG_RUNTIME_DIR"));
         }
+        if (failure.empty()) {
+            // Only this driver: left to choose, SDL falls back to its invisible ones.
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+            if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+                return;
+            }
+            failure = describe_driver_failure(driver, session.display, SDL_GetError(),
+                                              session.wayland_display);
+        }
+        failures += (failures.empty() ? "" : "; ") + failure;
     }
-    // Only this driver: left to choose, SDL falls back to its invisible ones.
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, choice.driver.c_str(), SDL_HINT_OVERRIDE);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        throw common::Failure(
-            "cannot open the window: " +
-            describe_driver_failure(choice.driver, display, SDL_GetError(), wayland_display));
-    }
+    throw common::Failure("cannot open the window: " + failures);
 }
 
 // `time` + `duration`, or the end of time where that lies beyond it.
@@ -76,7 +79,7 @@ std::chrono::steady_clock::time_point later(std::chrono::steady_clock::time_poin
 
 }  // namespace
 
-PlayerWindow::PlayerWindow(const BackendFactory& make_backend) {
+PlayerWindow::PlayerWindow(const WindowBackends& backends) {
     // Plain shared-memory window surface: no GL context, no wait for vertical sync.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // An animation left running must not keep an unattended desktop from blanking and locking.
@@ -89,7 +92,7 @@ PlayerWindow::PlayerWindow(const BackendFactory& make_backend) {
     // The window never changes the screen's mode, so SDL need not read every output's modes
     // from the X server as it starts.
     SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_XRANDR, "0", SDL_HINT_DEFAULT);
-    start_video();
+    start_video(backends.native_wayland);
     // The window is no drop target: nothing dropped on it would be used.
     for (const Uint32 type : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE}) {
         SDL_EventState(type, SDL_DISABLE);
@@ -108,7 +111,11 @@ PlayerWindow::PlayerWindow(const BackendFactory& make_backend) {
     }
     // The window system copies the icon, so it can go once set.
     SDL_SetWindowIcon(window_, load_window_icon().get());
-    backend_ = make_backend(window_);
+    backend_ = backends.make(window_);
+    // The keys + - / * and space arrive as text. SDL starts no text input of its own accord where
+    // the window system could offer an on-screen keyboard instead, as a Wayland compositor with
+    // a text-input protocol and no keyboard yet does.
+    SDL_StartTextInput();
 }
 
 PlayerWindow::~PlayerWindow() {

@@ -22,14 +22,22 @@ inline constexpr const char* kCaption =
 // Makes the backend for a window SDL has just created.
 using BackendFactory = std::function<std::unique_ptr<WindowBackend>(SDL_Window*)>;
 
+// The backends a build has.
+struct WindowBackends {
+    // Whether one draws natively on a Wayland compositor, where SDL's own window has no
+    // shared-memory surface: a Wayland session then opens a Wayland window, not one through X11.
+    bool native_wayland = false;
+    BackendFactory make;
+};
+
 // The window the player runs in: a fixed 512 x 384 client area filled by the picture area with
 // its sunken border, and the 24 frame holders. Owns the window system for its lifetime and
 // hands the player's requests to the backend made for it.
 class PlayerWindow final : public player::Window, private player::TimedPlayback {
 public:
     // Starts the window system and creates the window, still hidden, with the backend that
-    // `make_backend` makes for it. Throws common::Failure.
-    explicit PlayerWindow(const BackendFactory& make_backend);
+    // `backends` makes for it. Throws common::Failure.
+    explicit PlayerWindow(const WindowBackends& backends);
     ~PlayerWindow() override;
     PlayerWindow(const PlayerWindow&) = delete;
     PlayerWindow& operator=(const PlayerWindow&) = delete;

@@ -16,24 +16,37 @@ bool is_set(const char* variable) {
 
 }  // namespace
 
-VideoDriverChoice choose_video_driver(const std::vector<std::string>& compiled,
-                                      const char* requested, const char* display) {
-    if (is_set(requested)) {
-        return {requested, ""};
+VideoDriverChoice choose_video_drivers(const std::vector<std::string>& compiled,
+                                       const SessionVariables& session, bool native_wayland) {
+    if (is_set(session.requested)) {
+        return {{session.requested}, ""};
     }
-    if (std::find(compiled.begin(), compiled.end(), "x11") != compiled.end()) {
-        if (!is_set(display)) {
-            return {"", "no X display (DISPLAY is not set)"};
-        }
-        return {"x11", ""};
+    const auto has = [&](std::string_view driver) {
+        return std::find(compiled.begin(), compiled.end(), driver) != compiled.end();
+    };
+    const bool wayland = native_wayland && has("wayland") && is_set(session.wayland_display);
+    if (has("x11") && is_set(session.display)) {
+        // SDL's Wayland window loads the OpenGL stack, which the X11 window does without.
+        return {
+            wayland ? std::vector<std::string>{"x11", "wayland"} : std::vector<std::string>{"x11"},
+            ""};
+    }
+    if (wayland) {
+        return {{"wayland"}, ""};
+    }
+    if (has("x11")) {
+        return {{},
+                native_wayland && has("wayland")
+                    ? "no X or Wayland display (neither DISPLAY nor WAYLAND_DISPLAY is set)"
+                    : "no X display (DISPLAY is not set)"};
     }
     for (const std::string& driver : compiled) {
         if (std::find(kInvisibleDrivers.begin(), kInvisibleDrivers.end(), driver) ==
             kInvisibleDrivers.end()) {
-            return {driver, ""};
+            return {{driver}, ""};
         }
     }
-    return {"", "this build of SDL has no video driver that shows a window"};
+    return {{}, "this build of SDL has no video driver that shows a window"};
 }
 
 std::string wayland_obstacle(const char* wayland_display, const char* runtime_dir) {

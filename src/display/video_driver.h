@@ -6,18 +6,28 @@
 
 namespace display {
 
-// The video driver SDL is started with, or why the window cannot open.
+// What the environment says of the desktop the program starts on.
+struct SessionVariables {
+    const char* requested = nullptr;        // SDL_VIDEODRIVER
+    const char* display = nullptr;          // DISPLAY
+    const char* wayland_display = nullptr;  // WAYLAND_DISPLAY
+};
+
+// The video drivers to start SDL with, the first that starts winning, or why the window cannot
+// open.
 struct VideoDriverChoice {
-    std::string driver;   // empty when `problem` says why there is none
+    std::vector<std::string> drivers;  // empty when `problem` says why there is none
     std::string problem;  // in the user's words, for "cannot open the window: <problem>"
 };
 
 // Chooses among the drivers SDL has compiled in, in SDL's order: the one the user names in
-// `requested` (SDL_VIDEODRIVER) when set; otherwise X11 where SDL has it, which needs
-// `display` (DISPLAY); otherwise SDL's first driver that shows a window. Never one of SDL's
-// invisible drivers of its own accord: a program nobody sees could not be ended either.
-VideoDriverChoice choose_video_driver(const std::vector<std::string>& compiled,
-                                      const char* requested, const char* display);
+// SDL_VIDEODRIVER when set; otherwise X11 where SDL has it and DISPLAY is set, then Wayland
+// where WAYLAND_DISPLAY is set and the program draws natively there (`native_wayland`), for a
+// desktop that turns the first away; otherwise SDL's first driver that shows a window. Never
+// one of SDL's invisible drivers of its own accord: a program nobody sees could not be ended
+// either.
+VideoDriverChoice choose_video_drivers(const std::vector<std::string>& compiled,
+                                       const SessionVariables& session, bool native_wayland);
 
 // What keeps the Wayland driver from reaching the display `wayland_display` (WAYLAND_DISPLAY)
 // names, in the user's words, or "" when nothing does. Found before SDL tries, as the Wayland

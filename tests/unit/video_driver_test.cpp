@@ -5,50 +5,89 @@
 
 namespace {
 
-using display::choose_video_driver;
+using display::choose_video_drivers;
+using Drivers = std::vector<std::string>;
 
-const std::vector<std::string> kDebian = {"x11",       "wayland", "KMSDRM",
-                                          "offscreen", "dummy",   "evdev"};
+const Drivers kDebian = {"x11", "wayland", "KMSDRM", "offscreen", "dummy", "evdev"};
 
-TEST(VideoDriver, ChoosesX11WhereSdlHasItAndNeverFallsBackToAnInvisibleDriver) {
+TEST(VideoDriver, ChoosesX11ThenNativeWaylandAndNeverFallsBackToAnInvisibleDriver) {
     const struct {
         const char* what;
-        std::vector<std::string> compiled;
-        const char* requested;
-        const char* display;
-        const char* driver;
+        Drivers compiled;
+        display::SessionVariables session;
+        bool native_wayland;
+        Drivers drivers;
         const char* problem;
     } cases[] = {
-        {"X11 with a display", kDebian, nullptr, ":0", "x11", ""},
-        {"X11 with DISPLAY unset", kDebian, nullptr, nullptr, "",
+        {"X11 with a display", kDebian, {nullptr, ":0", nullptr}, true, {"x11"}, ""},
+        {"a Wayland session with no X display",
+         kDebian,
+         {nullptr, nullptr, "wayland-1"},
+         true,
+         {"wayland"},
+         ""},
+        {"both: X11 first, Wayland when X11 turns the program away",
+         kDebian,
+         {nullptr, ":0", "wayland-1"},
+         true,
+         {"x11", "wayland"},
+         ""},
+        {"a Wayland session, but no native Wayland window in this build",
+         kDebian,
+         {nullptr, nullptr, "wayland-1"},
+         false,
+         {},
          "no X display (DISPLAY is not set)"},
-        {"X11 with DISPLAY empty", kDebian, "", "", "", "no X display (DISPLAY is not set)"},
-        {"the user's choice wins", kDebian, "wayland", nullptr, "wayland", ""},
-        {"even an invisible one, named on purpose", kDebian, "offscreen", ":0", "offscreen", ""},
-        {"no X11 in this SDL", {"windows", "offscreen", "dummy"}, nullptr, nullptr, "windows", ""},
+        {"neither display",
+         kDebian,
+         {nullptr, nullptr, nullptr},
+         true,
+         {},
+         "no X or Wayland display (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
+        {"both empty",
+         kDebian,
+         {nullptr, "", ""},
+         true,
+         {},
+         "no X or Wayland display (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
+        {"the user's choice wins", kDebian, {"wayland", ":0", nullptr}, false, {"wayland"}, ""},
+        {"even an invisible one, named on purpose",
+         kDebian,
+         {"offscreen", ":0", nullptr},
+         true,
+         {"offscreen"},
+         ""},
+        {"an empty choice is none", kDebian, {"", ":0", nullptr}, true, {"x11"}, ""},
+        {"Wayland alone in this SDL",
+         {"wayland", "dummy"},
+         {nullptr, nullptr, "wayland-0"},
+         true,
+         {"wayland"},
+         ""},
+        {"no X11 in this SDL", {"windows", "offscreen", "dummy"}, {}, true, {"windows"}, ""},
         {"SDL's order among visible ones",
          {"offscreen", "cocoa", "dummy"},
-         nullptr,
-         nullptr,
-         "cocoa",
+         {},
+         true,
+         {"cocoa"},
          ""},
         {"only invisible drivers",
          {"offscreen", "dummy", "evdev"},
-         nullptr,
-         ":0",
-         "",
+         {nullptr, ":0", nullptr},
+         true,
+         {},
          "this build of SDL has no video driver that shows a window"},
         {"no driver at all",
          {},
-         nullptr,
-         ":0",
-         "",
+         {nullptr, ":0", "wayland-0"},
+         true,
+         {},
          "this build of SDL has no video driver that shows a window"},
     };
     for (const auto& c : cases) {
         const display::VideoDriverChoice choice =
-            choose_video_driver(c.compiled, c.requested, c.display);
-        EXPECT_EQ(choice.driver, c.driver) << c.what;
+            choose_video_drivers(c.compiled, c.session, c.native_wayland);
+        EXPECT_EQ(choice.drivers, c.drivers) << c.what;
         EXPECT_EQ(choice.problem, c.problem) << c.what;
     }
 }

@@ -42,7 +42,28 @@ TEST(FailureReport, NoDisplaySetIsOneLineAndStatusOne) {
     const Report report = run_with("");
     expect_cannot_open(report);
     EXPECT_EQ(report.stderr_text,
-              "engine-cycle: cannot open the window: no X display (DISPLAY is not set)\n");
+              "engine-cycle: cannot open the window: no X or Wayland display (neither DISPLAY nor "
+              "WAYLAND_DISPLAY is set)\n");
+}
+
+// A Wayland session whose compositor is gone, and no X display to fall back on.
+TEST(FailureReport, AWaylandDisplayWithNoCompositorIsNamed) {
+    const Report report = run_with("", {"WAYLAND_DISPLAY=engine-cycle-no-such-display",
+                                        "XDG_RUNTIME_DIR=/tmp"});
+    expect_cannot_open(report);
+    EXPECT_EQ(report.stderr_text,
+              "engine-cycle: cannot open the window: cannot connect to the Wayland display "
+              "\"engine-cycle-no-such-display\"\n");
+}
+
+// Both displays named, neither reachable: the user hears of both.
+TEST(FailureReport, NeitherReachableDisplayIsLeftUnsaid) {
+    const Report report = run_with(":987", {"WAYLAND_DISPLAY=engine-cycle-no-such-display",
+                                            "XDG_RUNTIME_DIR=/tmp"});
+    expect_cannot_open(report);
+    EXPECT_EQ(report.stderr_text,
+              "engine-cycle: cannot open the window: cannot connect to the X display \":987\"; "
+              "cannot connect to the Wayland display \"engine-cycle-no-such-display\"\n");
 }
 
 TEST(FailureReport, DisplayWithNoServerIsOneLineAndStatusOne) {

@@ -6,8 +6,8 @@
 
 #include <memory>
 
+#include "display/posix/connection_wait.h"
 #include "display/window_backend.h"
-#include "display/x11/connection_wait.h"
 #include "display/x11/flood_cut.h"
 #include "display/x11/server_frames.h"
 
@@ -31,7 +31,7 @@ private:
     Display* display_;  // SDL's
     ::Window window_;
     FloodCut flood_cut_;
-    ConnectionWait wait_;
+    posix::ConnectionWait wait_;
     // Where the frames are kept: ServerFrames, or SurfaceFrames where the server cannot keep
     // them as decoded.
     std::unique_ptr<FrameStore> frames_;

@@ -3,13 +3,13 @@
 #include <chrono>
 #include <span>
 
-#include "display/x11/x11_handles.h"
+#include "display/posix/owned_fd.h"
 
-namespace display::x11 {
+namespace display::posix {
 
-// Sleeps until one of the X connections has something to read or a deadline passes. The
-// deadline is a time on the monotonic clock, not a span, so that a process stopped and continued
-// past it wakes at once instead of sleeping out the rest of the span.
+// Sleeps until one of the window system's connections has something to read or a deadline passes.
+// The deadline is a time on the monotonic clock, not a span, so that a process stopped and
+// continued past it wakes at once instead of sleeping out the rest of the span.
 class ConnectionWait {
 public:
     using Clock = std::chrono::steady_clock;
@@ -26,4 +26,4 @@ private:
     OwnedFd timer_;
 };
 
-}  // namespace display::x11
+}  // namespace display::posix

@@ -1,4 +1,4 @@
-#include "display/x11/connection_wait.h"
+#include "display/posix/connection_wait.h"
 
 #include <poll.h>
 #include <sys/timerfd.h>
@@ -13,12 +13,12 @@
 
 #include "common/failure.h"
 
-namespace display::x11 {
+namespace display::posix {
 
 ConnectionWait::ConnectionWait()
     : timer_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {
     if (timer_.get() < 0) {
-        throw common::Failure(std::string("cannot make a timer for the frames: ") +
+        throw common::Failure(std::string("cannot make a timer for the waits: ") +
                               std::strerror(errno));
     }
 }
@@ -55,4 +55,4 @@ void ConnectionWait::sleep(std::span<const int> connections, Clock::time_point d
     }
 }
 
-}  // namespace display::x11
+}  // namespace display::posix

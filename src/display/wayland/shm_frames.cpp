@@ -1,0 +1,132 @@
+#include "display/wayland/shm_frames.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <limits>
+
+#include "display/picture_geometry.h"
+#include "display/picture_painting.h"
+
+namespace display::wayland {
+
+namespace {
+
+constexpr int kFrameStride = kFrameWidth * static_cast<int>(sizeof(std::uint32_t));
+constexpr std::size_t kFrameBytes = static_cast<std::size_t>(kFrameStride) * kFrameHeight;
+
+// How long the first showing of the window may take before the frames start all the same: a
+// window the compositor keeps out of sight is never shown.
+constexpr std::chrono::milliseconds kFirstShowingLimit{1000};
+
+std::size_t frame_offset(std::uint32_t index) {
+    return kFrameBytes * index;
+}
+
+void damage_whole(wl_surface* surface) {
+    wl_surface_damage(surface, 0, 0, std::numeric_limits<std::int32_t>::max(),
+                      std::numeric_limits<std::int32_t>::max());
+}
+
+}  // namespace
+
+ShmFrames::ShmFrames(CompositorLink& link, SDL_Window* window, wl_surface* window_surface)
+    : link_(link),
+      window_(window),
+      window_surface_(window_surface),
+      frame_memory_(link.shm(), kFrameBytes * player::kFrameCount),
+      picture_surface_(wl_compositor_create_surface(link.compositor())),
+      picture_(wl_subcompositor_get_subsurface(link.subcompositor(), picture_surface_.get(),
+                                               window_surface)) {
+    // Each frame shows as soon as it is committed, not with SDL's next commit of the window.
+    wl_subsurface_set_desync(picture_.get());
+    // Pointer events over the picture go to SDL's window, which knows no surface of ours.
+    wl_region* no_input = wl_compositor_create_region(link.compositor());
+    wl_surface_set_input_region(picture_surface_.get(), no_input);
+    wl_region_destroy(no_input);
+    wl_surface_commit(picture_surface_.get());
+}
+
+ShmFrames::~ShmFrames() {
+    picture_.reset();
+    picture_surface_.reset();
+    wl_display_flush(link_.display());
+}
+
+void ShmFrames::keep(std::uint32_t index, frames::DecodedFrame& frame) {
+    std::memcpy(frame_memory_.pixels(frame_offset(index)), frame.pixels.data(),
+                std::min(kFrameBytes, frame.pixels.size() * sizeof(std::uint32_t)));
+    // The compositor reads the shared copy: the decoded one is done with.
+    frame.pixels = {};
+    kept_[index] = true;
+    if (frame_rect_.w > 0 && frame_rect_.h > 0) {
+        frame_buffers_[index] =
+            frame_memory_.buffer(frame_offset(index), frame_rect_.w, frame_rect_.h, kFrameStride);
+    }
+}
+
+void ShmFrames::cut_frames() {
+    for (std::uint32_t index = 0; index < player::kFrameCount; ++index) {
+        frame_buffers_[index].reset();
+        if (kept_[index] && frame_rect_.w > 0 && frame_rect_.h > 0) {
+            frame_buffers_[index] = frame_memory_.buffer(frame_offset(index), frame_rect_.w,
+                                                         frame_rect_.h, kFrameStride);
+        }
+    }
+}
+
+void ShmFrames::show(std::uint32_t index) {
+    wl_surface_attach(picture_surface_.get(), frame_buffers_[index].get(), 0, 0);
+    damage_whole(picture_surface_.get());
+    wl_surface_commit(picture_surface_.get());
+    wl_display_flush(link_.display());
+}
+
+void ShmFrames::paint_window() {
+    const auto bytes = static_cast<std::size_t>(window_width_) * window_height_ * 4;
+    auto memory = std::make_unique<SharedMemory>(link_.shm(), bytes);
+    std::uint32_t* pixels = memory->pixels(0);
+    for (const AreaFill& fill : picture_area_fills(window_width_, window_height_, false)) {
+        const std::uint32_t colour = (std::uint32_t{fill.r} << 16) | (fill.g << 8) | fill.b;
+        for (int y = fill.rect.y; y < fill.rect.y + fill.rect.h; ++y) {
+            std::uint32_t* row = pixels + static_cast<std::size_t>(y) * window_width_;
+            std::fill(row + fill.rect.x, row + fill.rect.x + fill.rect.w, colour);
+        }
+    }
+    window_buffer_ = memory->buffer(0, window_width_, window_height_, window_width_ * 4);
+    window_memory_ = std::move(memory);
+}
+
+void ShmFrames::repaint(std::uint32_t index, bool resized) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (!window_buffer_ || resized || width != window_width_ || height != window_height_) {
+        window_width_ = width;
+        window_height_ = height;
+        paint_window();
+        const SDL_Rect rect = frame_rect(width, height);
+        if (rect.w != frame_rect_.w || rect.h != frame_rect_.h) {
+            frame_rect_ = rect;
+            cut_frames();
+        }
+        wl_subsurface_set_position(picture_.get(), frame_rect_.x, frame_rect_.y);
+    }
+    wl_surface_attach(window_surface_, window_buffer_.get(), 0, 0);
+    damage_whole(window_surface_);
+    if (!shown_) {
+        // The window appears with this commit: the frames' clock starts once it is on screen.
+        link_.commit_and_wait_until_shown(window_surface_, kFirstShowingLimit);
+        shown_ = true;
+    } else {
+        wl_surface_commit(window_surface_);
+    }
+    if (index < player::kFrameCount && kept_[index]) {
+        show(index);
+    }
+    wl_display_flush(link_.display());
+}
+
+}  // namespace display::wayland
