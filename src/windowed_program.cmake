@@ -87,24 +87,48 @@ if(ENGINE_CYCLE_NATIVE_BACKENDS AND X11_FOUND AND NOT WIN32)
 endif()
 find_package(PkgConfig)
 if(PkgConfig_FOUND)
-  pkg_check_modules(WAYLAND_CLIENT IMPORTED_TARGET wayland-client xkbcommon)
+  pkg_check_modules(WAYLAND IMPORTED_TARGET wayland-client wayland-cursor xkbcommon)
+  pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
+  find_program(WAYLAND_SCANNER wayland-scanner)
 endif()
-if(ENGINE_CYCLE_NATIVE_BACKENDS AND WAYLAND_CLIENT_FOUND AND NOT WIN32)
-  # Frames kept in shared memory the compositor reads, on a surface of the program's own inside
-  # SDL's window; no GPU library anywhere.
+if(ENGINE_CYCLE_NATIVE_BACKENDS AND NOT WIN32 AND WAYLAND_FOUND)
+  if(NOT WAYLAND_PROTOCOLS_DIR OR NOT WAYLAND_SCANNER)
+    message(FATAL_ERROR "The Wayland window needs wayland-protocols and wayland-scanner (see RUN_PACKAGES in the Makefile)")
+  endif()
+  # The desktop shell's protocols, as C glue that wayland-scanner writes from their descriptions.
+  enable_language(C)
+  set(protocol_dir "${CMAKE_CURRENT_BINARY_DIR}/wayland-protocols")
+  set(protocol_sources)
+  foreach(protocol stable/xdg-shell/xdg-shell.xml
+                   unstable/xdg-decoration/xdg-decoration-unstable-v1.xml)
+    get_filename_component(name "${protocol}" NAME_WE)
+    set(xml "${WAYLAND_PROTOCOLS_DIR}/${protocol}")
+    add_custom_command(
+      OUTPUT "${protocol_dir}/${name}-client-protocol.h" "${protocol_dir}/${name}-protocol.c"
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${protocol_dir}"
+      COMMAND ${WAYLAND_SCANNER} client-header "${xml}" "${protocol_dir}/${name}-client-protocol.h"
+      COMMAND ${WAYLAND_SCANNER} private-code "${xml}" "${protocol_dir}/${name}-protocol.c"
+      DEPENDS "${xml}")
+    list(APPEND protocol_sources "${protocol_dir}/${name}-protocol.c"
+                                 "${protocol_dir}/${name}-client-protocol.h")
+  endforeach()
+  add_library(engine-cycle-wayland-protocols STATIC ${protocol_sources})
+  target_include_directories(engine-cycle-wayland-protocols SYSTEM PUBLIC "${protocol_dir}")
+  target_link_libraries(engine-cycle-wayland-protocols PUBLIC PkgConfig::WAYLAND)
+
+  # A window of the program's own, its frames in shared memory the compositor reads; no GPU
+  # library anywhere.
   add_layer(engine-cycle-display-wayland display/wayland
     SEES common player frames display display/posix
     SOURCES
       display/wayland/wayland_backend.cpp
-      display/wayland/compositor_link.cpp
+      display/wayland/connection.cpp
+      display/wayland/toplevel.cpp
+      display/wayland/seat_input.cpp
+      display/wayland/keyboard.cpp
       display/wayland/shm_frames.cpp
       display/wayland/shared_memory.cpp
-      display/wayland/keymap_guard.cpp
-    LINKS engine-cycle-display engine-cycle-display-posix PkgConfig::WAYLAND_CLIENT ${CMAKE_DL_LIBS})
-  # The guard is reached by no call of the program's own: only SDL's calls find it, so the
-  # linker must keep it.
-  target_link_options(engine-cycle-display-wayland INTERFACE
-                      "LINKER:--undefined=xkb_state_update_mask")
+    LINKS engine-cycle-display engine-cycle-display-posix engine-cycle-wayland-protocols)
   list(APPEND native_backends engine-cycle-display-wayland)
   list(APPEND native_backend_names ENGINE_CYCLE_BACKEND_WAYLAND)
 endif()

@@ -5,7 +5,7 @@
 #include "display/x11/attach.h"
 #endif
 #if defined(ENGINE_CYCLE_BACKEND_WAYLAND)
-#include "display/wayland/attach.h"
+#include "display/wayland/open_window.h"
 #endif
 
 namespace app {
@@ -18,9 +18,6 @@ using Attach = std::unique_ptr<display::WindowBackend> (*)(SDL_Window*);
 constexpr Attach kNativeBackends[] = {
 #if defined(ENGINE_CYCLE_BACKEND_X11)
     &display::x11::attach,
-#endif
-#if defined(ENGINE_CYCLE_BACKEND_WAYLAND)
-    &display::wayland::attach,
 #endif
     nullptr,  // ends the list, which a build may leave otherwise empty
 };
@@ -39,12 +36,12 @@ std::unique_ptr<display::WindowBackend> make_window_backend(SDL_Window* window) 
 }
 
 display::WindowBackends window_backends() {
+    return {{
 #if defined(ENGINE_CYCLE_BACKEND_WAYLAND)
-    constexpr bool kNativeWayland = true;
-#else
-    constexpr bool kNativeWayland = false;
+                {"wayland", &display::wayland::open_window},
 #endif
-    return {kNativeWayland, &make_window_backend};
+            },
+            &make_window_backend};
 }
 
 }  // namespace app

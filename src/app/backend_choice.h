@@ -13,7 +13,8 @@ namespace app {
 // one, the plain SDL one elsewhere. Throws common::Failure when the window cannot be drawn into.
 std::unique_ptr<display::WindowBackend> make_window_backend(SDL_Window* window);
 
-// The backends this build has, for the player's window.
+// The backends this build has, for the player's window: the window systems where the program
+// keeps its window itself, and the backends for windows SDL keeps.
 display::WindowBackends window_backends();
 
 }  // namespace app

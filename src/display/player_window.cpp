@@ -39,11 +39,20 @@ std::vector<std::string> compiled_video_drivers() {
     return drivers;
 }
 
-void start_video(bool native_wayland) {
+// Starts the window system: opens the window where the program keeps it itself, and returns its
+// backend; otherwise starts SDL's video driver for it and returns null. The drivers chosen are
+// tried in turn until one starts. Throws common::Failure when none does.
+std::unique_ptr<WindowBackend> start_window_system(const WindowBackends& backends) {
     const SessionVariables session{std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"),
                                    std::getenv("WAYLAND_DISPLAY")};
+    const auto own_window = [&](std::string_view driver) -> const OwnWindowSystem* {
+        const auto found =
+            std::find_if(backends.own_windows.begin(), backends.own_windows.end(),
+                         [&](const OwnWindowSystem& own) { return own.driver == driver; });
+        return found != backends.own_windows.end() ? &*found : nullptr;
+    };
     const VideoDriverChoice choice =
-        choose_video_drivers(compiled_video_drivers(), session, native_wayland);
+        choose_video_drivers(compiled_video_drivers(), session, own_window("wayland") != nullptr);
     if (choice.drivers.empty()) {
         throw common::Failure("cannot open the window: " + choice.problem);
     }
@@ -54,10 +63,16 @@ void start_video(bool native_wayland) {
             failure = wayland_obstacle(session.wayland_display, std::getenv("XDG_RUNTIME_DIR"));
         }
         if (failure.empty()) {
-            // Only this driver: left to choose, SDL falls back to its invisible ones.
-            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
-            if (SDL_Init(SDL_INIT_VIDEO) == 0) {
-                return;
+            if (const OwnWindowSystem* own = own_window(driver)) {
+                if (auto backend = own->open(kCaption)) {
+                    return backend;
+                }
+            } else {
+                // Only this driver: left to choose, SDL falls back to its invisible ones.
+                SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+                if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+                    return nullptr;
+                }
             }
             failure = describe_driver_failure(driver, session.display, SDL_GetError(),
                                               session.wayland_display);
@@ -92,13 +107,34 @@ PlayerWindow::PlayerWindow(const WindowBackends& backends) {
     // The window never changes the screen's mode, so SDL need not read every output's modes
     // from the X server as it starts.
     SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_XRANDR, "0", SDL_HINT_DEFAULT);
-    start_video(backends.native_wayland);
+    // The window's events pass through SDL's queue, whichever system they come from.
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+        fail("cannot start the event queue");
+    }
     // The window is no drop target: nothing dropped on it would be used.
     for (const Uint32 type : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE}) {
         SDL_EventState(type, SDL_DISABLE);
     }
     SDL_SetEventFilter(&PlayerWindow::take_event, this);
+    backend_ = start_window_system(backends);
+    if (!backend_) {
+        create_sdl_window(backends.make);
+    }
+    // The keys + - / * and space arrive as text, which SDL reports only with text input on.
+    SDL_StartTextInput();
+}
 
+PlayerWindow::~PlayerWindow() {
+    loader_.reset();
+    SDL_SetEventFilter(nullptr, nullptr);
+    backend_.reset();
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+    }
+    SDL_Quit();
+}
+
+void PlayerWindow::create_sdl_window(const BackendFactory& make_backend) {
     // Centred on the screen, but never starting above or left of it; a window manager places
     // it by its own rules.
     SDL_Rect screen{0, 0, kClientWidth, kClientHeight};
@@ -111,21 +147,7 @@ PlayerWindow::PlayerWindow(const WindowBackends& backends) {
     }
     // The window system copies the icon, so it can go once set.
     SDL_SetWindowIcon(window_, load_window_icon().get());
-    backend_ = backends.make(window_);
-    // The keys + - / * and space arrive as text. SDL starts no text input of its own accord where
-    // the window system could offer an on-screen keyboard instead, as a Wayland compositor with
-    // a text-input protocol and no keyboard yet does.
-    SDL_StartTextInput();
-}
-
-PlayerWindow::~PlayerWindow() {
-    loader_.reset();
-    SDL_SetEventFilter(nullptr, nullptr);
-    backend_.reset();
-    if (window_ != nullptr) {
-        SDL_DestroyWindow(window_);
-    }
-    SDL_Quit();
+    backend_ = make_backend(window_);
 }
 
 void PlayerWindow::take_frames_from(std::unique_ptr<frames::FrameLoader> loader) {
@@ -150,7 +172,10 @@ void PlayerWindow::load_holder(std::uint32_t index) {
 }
 
 void PlayerWindow::show_window() {
-    SDL_ShowWindow(window_);
+    // A window the backend keeps appears with its first picture.
+    if (window_ != nullptr) {
+        SDL_ShowWindow(window_);
+    }
     store().repaint(on_screen_, false);
 }
 
@@ -223,7 +248,7 @@ void PlayerWindow::repaint_if_needed() {
 
 void PlayerWindow::pump_events() {
     if (backend_->may_have_input()) {
-        SDL_PumpEvents();
+        backend_->pump_events();
     }
 }
 

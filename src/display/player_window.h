@@ -22,11 +22,20 @@ inline constexpr const char* kCaption =
 // Makes the backend for a window SDL has just created.
 using BackendFactory = std::function<std::unique_ptr<WindowBackend>(SDL_Window*)>;
 
+// A window system where the program keeps the window itself, not SDL: SDL's window would
+// bring what the program does without (on Wayland, the whole OpenGL stack).
+struct OwnWindowSystem {
+    // The video driver SDL would have for it, as SDL_VIDEODRIVER names it.
+    const char* driver;
+    // Opens the window, hidden, titled with the caption; null when the window system does not
+    // answer. Throws common::Failure.
+    std::unique_ptr<WindowBackend> (*open)(const char* caption);
+};
+
 // The backends a build has.
 struct WindowBackends {
-    // Whether one draws natively on a Wayland compositor, where SDL's own window has no
-    // shared-memory surface: a Wayland session then opens a Wayland window, not one through X11.
-    bool native_wayland = false;
+    std::vector<OwnWindowSystem> own_windows;
+    // Makes the backend for a window SDL keeps.
     BackendFactory make;
 };
 
@@ -79,9 +88,12 @@ private:
     // Waits until `deadline`, acting only on end requests and repaints.
     player::WaitOutcome wait_until(Clock::time_point deadline);
     void repaint_if_needed();
+    // Creates the window in SDL, hidden, and the backend `make_backend` makes for it.
+    void create_sdl_window(const BackendFactory& make_backend);
     void load_holder(std::uint32_t index);
     FrameStore& store() { return backend_->frames(); }
 
+    // Null where the backend keeps the window itself.
     SDL_Window* window_ = nullptr;
     std::unique_ptr<WindowBackend> backend_;
     // Decodes the frames not loaded yet; gone once all are.

@@ -24,11 +24,11 @@ VideoDriverChoice choose_video_drivers(const std::vector<std::string>& compiled,
     const auto has = [&](std::string_view driver) {
         return std::find(compiled.begin(), compiled.end(), driver) != compiled.end();
     };
-    const bool wayland = native_wayland && has("wayland") && is_set(session.wayland_display);
+    // The program's own Wayland window first: the native one on a Wayland session.
+    const bool wayland = native_wayland && is_set(session.wayland_display);
     if (has("x11") && is_set(session.display)) {
-        // SDL's Wayland window loads the OpenGL stack, which the X11 window does without.
         return {
-            wayland ? std::vector<std::string>{"x11", "wayland"} : std::vector<std::string>{"x11"},
+            wayland ? std::vector<std::string>{"wayland", "x11"} : std::vector<std::string>{"x11"},
             ""};
     }
     if (wayland) {
@@ -36,7 +36,7 @@ VideoDriverChoice choose_video_drivers(const std::vector<std::string>& compiled,
     }
     if (has("x11")) {
         return {{},
-                native_wayland && has("wayland")
+                native_wayland
                     ? "no X or Wayland display (neither DISPLAY nor WAYLAND_DISPLAY is set)"
                     : "no X display (DISPLAY is not set)"};
     }

@@ -21,11 +21,11 @@ struct VideoDriverChoice {
 };
 
 // Chooses among the drivers SDL has compiled in, in SDL's order: the one the user names in
-// SDL_VIDEODRIVER when set; otherwise X11 where SDL has it and DISPLAY is set, then Wayland
-// where WAYLAND_DISPLAY is set and the program draws natively there (`native_wayland`), for a
-// desktop that turns the first away; otherwise SDL's first driver that shows a window. Never
-// one of SDL's invisible drivers of its own accord: a program nobody sees could not be ended
-// either.
+// SDL_VIDEODRIVER when set; otherwise, on a Wayland session (WAYLAND_DISPLAY set), the
+// program's own Wayland window where it has one (`native_wayland`), then X11 where DISPLAY is
+// set too, for a compositor that turns the program away; otherwise X11 where SDL has it, which
+// needs DISPLAY; otherwise SDL's first driver that shows a window. Never one of SDL's invisible
+// drivers of its own accord: a program nobody sees could not be ended either.
 VideoDriverChoice choose_video_drivers(const std::vector<std::string>& compiled,
                                        const SessionVariables& session, bool native_wayland);
 

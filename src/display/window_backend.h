@@ -19,8 +19,8 @@ struct EventNotes {
 };
 
 // What differs between window systems: where the frames are kept and how one reaches the
-// screen, how a wait sleeps, and what the window system tells beyond SDL's events. Chosen once,
-// when the window is created.
+// screen, how a wait sleeps, how events are read, and what the window system tells beyond SDL's
+// events. Chosen once, when the window is created.
 class WindowBackend {
 public:
     using Clock = std::chrono::steady_clock;
@@ -33,8 +33,12 @@ public:
     virtual void sleep_until_input(Clock::time_point deadline) = 0;
 
     // False only when the window system certainly holds no event for the window, so that a
-    // pass with no input costs no round through SDL's event pump.
+    // pass with no input costs no round through the event pump.
     virtual bool may_have_input() = 0;
+
+    // Reads the window system's events into SDL's queue, through its event filter: SDL's own
+    // pump, where SDL keeps the window.
+    virtual void pump_events() { SDL_PumpEvents(); }
 
     // Looks at each event SDL reports, before it is translated for the player.
     virtual EventNotes notes_on(const SDL_Event& event) = 0;

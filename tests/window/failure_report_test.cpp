@@ -62,8 +62,8 @@ TEST(FailureReport, NeitherReachableDisplayIsLeftUnsaid) {
                                             "XDG_RUNTIME_DIR=/tmp"});
     expect_cannot_open(report);
     EXPECT_EQ(report.stderr_text,
-              "engine-cycle: cannot open the window: cannot connect to the X display \":987\"; "
-              "cannot connect to the Wayland display \"engine-cycle-no-such-display\"\n");
+              "engine-cycle: cannot open the window: cannot connect to the Wayland display "
+              "\"engine-cycle-no-such-display\"; cannot connect to the X display \":987\"\n");
 }
 
 TEST(FailureReport, DisplayWithNoServerIsOneLineAndStatusOne) {

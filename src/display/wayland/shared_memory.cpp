@@ -55,9 +55,10 @@ std::uint32_t* SharedMemory::pixels(std::size_t offset) const {
     return static_cast<std::uint32_t*>(memory_) + offset / sizeof(std::uint32_t);
 }
 
-BufferHandle SharedMemory::buffer(std::size_t offset, int width, int height, int stride) const {
-    return BufferHandle(wl_shm_pool_create_buffer(pool_.get(), static_cast<std::int32_t>(offset),
-                                                  width, height, stride, WL_SHM_FORMAT_XRGB8888));
+Owned<wl_buffer> SharedMemory::buffer(std::size_t offset, int width, int height, int stride) const {
+    return Owned<wl_buffer>(wl_shm_pool_create_buffer(pool_.get(),
+                                                      static_cast<std::int32_t>(offset), width,
+                                                      height, stride, WL_SHM_FORMAT_XRGB8888));
 }
 
 }  // namespace display::wayland

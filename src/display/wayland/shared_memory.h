@@ -20,13 +20,13 @@ public:
 
     std::uint32_t* pixels(std::size_t offset) const;
     // A buffer `width` x `height` starting at `offset`, its rows `stride` bytes apart.
-    BufferHandle buffer(std::size_t offset, int width, int height, int stride) const;
+    Owned<wl_buffer> buffer(std::size_t offset, int width, int height, int stride) const;
 
 private:
     std::size_t bytes_;
     posix::OwnedFd fd_;
     void* memory_ = nullptr;
-    ShmPoolHandle pool_;
+    Owned<wl_shm_pool> pool_;
 };
 
 }  // namespace display::wayland

@@ -30,18 +30,18 @@ void damage_whole(wl_surface* surface) {
 
 }  // namespace
 
-ShmFrames::ShmFrames(CompositorLink& link, SDL_Window* window, wl_surface* window_surface)
-    : link_(link),
-      window_(window),
+ShmFrames::ShmFrames(Connection& connection, wl_surface* window_surface, const WindowSize& size)
+    : connection_(connection),
       window_surface_(window_surface),
-      frame_memory_(link.shm(), kFrameBytes * player::kFrameCount),
-      picture_surface_(wl_compositor_create_surface(link.compositor())),
-      picture_(wl_subcompositor_get_subsurface(link.subcompositor(), picture_surface_.get(),
+      size_(size),
+      frame_memory_(connection.shm(), kFrameBytes * player::kFrameCount),
+      picture_surface_(wl_compositor_create_surface(connection.compositor())),
+      picture_(wl_subcompositor_get_subsurface(connection.subcompositor(), picture_surface_.get(),
                                                window_surface)) {
-    // Each frame shows as soon as it is committed, not with SDL's next commit of the window.
+    // Each frame shows as soon as it is committed, not with the window's next commit.
     wl_subsurface_set_desync(picture_.get());
-    // Pointer events over the picture go to SDL's window, which knows no surface of ours.
-    wl_region* no_input = wl_compositor_create_region(link.compositor());
+    // Pointer events over the picture go to the window.
+    wl_region* no_input = wl_compositor_create_region(connection.compositor());
     wl_surface_set_input_region(picture_surface_.get(), no_input);
     wl_region_destroy(no_input);
     wl_surface_commit(picture_surface_.get());
@@ -50,7 +50,7 @@ ShmFrames::ShmFrames(CompositorLink& link, SDL_Window* window, wl_surface* windo
 ShmFrames::~ShmFrames() {
     picture_.reset();
     picture_surface_.reset();
-    wl_display_flush(link_.display());
+    connection_.flush();
 }
 
 void ShmFrames::keep(std::uint32_t index, frames::DecodedFrame& frame) {
@@ -79,12 +79,12 @@ void ShmFrames::show(std::uint32_t index) {
     wl_surface_attach(picture_surface_.get(), frame_buffers_[index].get(), 0, 0);
     damage_whole(picture_surface_.get());
     wl_surface_commit(picture_surface_.get());
-    wl_display_flush(link_.display());
+    connection_.flush();
 }
 
 void ShmFrames::paint_window() {
     const auto bytes = static_cast<std::size_t>(window_width_) * window_height_ * 4;
-    auto memory = std::make_unique<SharedMemory>(link_.shm(), bytes);
+    auto memory = std::make_unique<SharedMemory>(connection_.shm(), bytes);
     std::uint32_t* pixels = memory->pixels(0);
     for (const AreaFill& fill : picture_area_fills(window_width_, window_height_, false)) {
         const std::uint32_t colour = (std::uint32_t{fill.r} << 16) | (fill.g << 8) | fill.b;
@@ -98,11 +98,8 @@ void ShmFrames::paint_window() {
 }
 
 void ShmFrames::repaint(std::uint32_t index, bool resized) {
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
-    width = std::max(width, 1);
-    height = std::max(height, 1);
+    const int width = std::max(size_.width, 1);
+    const int height = std::max(size_.height, 1);
     if (!window_buffer_ || resized || width != window_width_ || height != window_height_) {
         window_width_ = width;
         window_height_ = height;
@@ -117,16 +114,27 @@ void ShmFrames::repaint(std::uint32_t index, bool resized) {
     wl_surface_attach(window_surface_, window_buffer_.get(), 0, 0);
     damage_whole(window_surface_);
     if (!shown_) {
-        // The window appears with this commit: the frames' clock starts once it is on screen.
-        link_.commit_and_wait_until_shown(window_surface_, kFirstShowingLimit);
-        shown_ = true;
+        show_first_time();
     } else {
         wl_surface_commit(window_surface_);
     }
     if (index < player::kFrameCount && kept_[index]) {
         show(index);
     }
-    wl_display_flush(link_.display());
+    connection_.flush();
+}
+
+void ShmFrames::show_first_time() {
+    static const wl_callback_listener listener = {
+        .done = [](void* shown, wl_callback*, std::uint32_t) {
+            *static_cast<bool*>(shown) = true;
+        }};
+    const Owned<wl_callback> on_screen(wl_surface_frame(window_surface_));
+    wl_callback_add_listener(on_screen.get(), &listener, &shown_);
+    // The window appears with this commit: the frames' clock starts once it is on screen.
+    wl_surface_commit(window_surface_);
+    connection_.handle_events_until(shown_, kFirstShowingLimit);
+    shown_ = true;
 }
 
 }  // namespace display::wayland

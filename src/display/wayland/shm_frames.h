@@ -6,21 +6,22 @@
 #include <memory>
 
 #include "display/frame_store.h"
-#include "display/wayland/compositor_link.h"
+#include "display/wayland/connection.h"
 #include "display/wayland/shared_memory.h"
+#include "display/wayland/toplevel.h"
 #include "player/window.h"
 
 namespace display::wayland {
 
 // The frames kept once, in memory the compositor reads, each a buffer ready to attach: showing
-// one is an attach and a commit. They are shown on a surface of the program's own, placed over
-// the picture's inner area of SDL's window surface, which carries the background and the
-// border and changes only when the window's size does. The picture surface takes no input:
-// the pointer over it stays over SDL's window.
+// one is an attach and a commit. They are shown on a surface of their own, placed over the
+// picture's inner area of the window's surface, which carries the background and the border and
+// changes only when the window's size does. The picture surface takes no input: the pointer
+// over it stays over the window.
 class ShmFrames final : public FrameStore {
 public:
     // Throws common::Failure when the memory cannot be had.
-    ShmFrames(CompositorLink& link, SDL_Window* window, wl_surface* window_surface);
+    ShmFrames(Connection& connection, wl_surface* window_surface, const WindowSize& size);
     ~ShmFrames() override;
     ShmFrames(const ShmFrames&) = delete;
     ShmFrames& operator=(const ShmFrames&) = delete;
@@ -33,21 +34,23 @@ public:
 private:
     // Cuts each kept frame's buffer to what a window of the current size shows of it.
     void cut_frames();
-    // Paints the background and the border on a buffer of the window's size and puts it on
-    // SDL's surface.
+    // Paints the background and the border on a buffer of the window's size.
     void paint_window();
+    // Commits the window's surface, which shows it for the first time, and returns once the
+    // compositor has put it on screen.
+    void show_first_time();
 
-    CompositorLink& link_;
-    SDL_Window* window_;
-    wl_surface* window_surface_;  // SDL's
+    Connection& connection_;
+    wl_surface* window_surface_;
+    const WindowSize& size_;
     SharedMemory frame_memory_;
     std::array<bool, player::kFrameCount> kept_{};
-    std::array<BufferHandle, player::kFrameCount> frame_buffers_;
+    std::array<Owned<wl_buffer>, player::kFrameCount> frame_buffers_;
     SDL_Rect frame_rect_{};  // where a frame shows in the window, as wide and tall as it shows
-    SurfaceHandle picture_surface_;
-    SubsurfaceHandle picture_;
+    Owned<wl_surface> picture_surface_;
+    Owned<wl_subsurface> picture_;
     std::unique_ptr<SharedMemory> window_memory_;
-    BufferHandle window_buffer_;
+    Owned<wl_buffer> window_buffer_;
     int window_width_ = 0;
     int window_height_ = 0;
     bool shown_ = false;

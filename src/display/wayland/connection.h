@@ -1,0 +1,62 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "display/posix/connection_wait.h"
+#include "display/wayland/wayland_handles.h"
+
+namespace display::wayland {
+
+// The program's connection to a Wayland compositor, and the compositor's interfaces the window
+// is made with.
+class Connection {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // The connection to the compositor WAYLAND_DISPLAY names, or null when none answers there.
+    // Throws common::Failure when the compositor lacks an interface the window needs.
+    static std::unique_ptr<Connection> open();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    wl_display* display() const { return display_.get(); }
+    wl_compositor* compositor() const { return compositor_.get(); }
+    wl_subcompositor* subcompositor() const { return subcompositor_.get(); }
+    wl_shm* shm() const { return shm_.get(); }
+    xdg_wm_base* shell() const { return shell_.get(); }
+    // Null where the compositor leaves decorations to its clients.
+    zxdg_decoration_manager_v1* decorations() const { return decorations_.get(); }
+    // Null where the compositor has no seat.
+    wl_seat* seat() const { return seat_.get(); }
+
+    // Reads what the connection holds and handles it, after sleeping until it holds something or
+    // `deadline` passes; without a deadline, at once. True when anything was handled.
+    bool handle_events(std::optional<Clock::time_point> deadline);
+    // Sends the requests made so far.
+    void flush();
+    // Handles events until `done` is true or `limit` has passed.
+    void handle_events_until(const bool& done, std::chrono::milliseconds limit);
+
+private:
+    explicit Connection(wl_display* display);
+    static void add_global(void* connection, wl_registry* registry, std::uint32_t name,
+                           const char* interface, std::uint32_t version);
+    static void remove_global(void*, wl_registry*, std::uint32_t) {}
+    // Throws common::Failure when the connection to the compositor is lost.
+    void check() const;
+
+    Owned<wl_display> display_;
+    Owned<wl_registry> registry_;
+    Owned<wl_compositor> compositor_;
+    Owned<wl_subcompositor> subcompositor_;
+    Owned<wl_shm> shm_;
+    Owned<xdg_wm_base> shell_;
+    Owned<zxdg_decoration_manager_v1> decorations_;
+    Owned<wl_seat> seat_;
+    posix::ConnectionWait wait_;
+};
+
+}  // namespace display::wayland
