@@ -86,11 +86,17 @@ void ShmFrames::paint_window() {
     const auto bytes = static_cast<std::size_t>(window_width_) * window_height_ * 4;
     auto memory = std::make_unique<SharedMemory>(connection_.shm(), bytes);
     std::uint32_t* pixels = memory->pixels(0);
+    const SDL_Rect window{0, 0, window_width_, window_height_};
     for (const AreaFill& fill : picture_area_fills(window_width_, window_height_, false)) {
+        // The layout reaches beyond a window the compositor made smaller.
+        SDL_Rect part;
+        if (SDL_IntersectRect(&fill.rect, &window, &part) != SDL_TRUE) {
+            continue;
+        }
         const std::uint32_t colour = (std::uint32_t{fill.r} << 16) | (fill.g << 8) | fill.b;
-        for (int y = fill.rect.y; y < fill.rect.y + fill.rect.h; ++y) {
+        for (int y = part.y; y < part.y + part.h; ++y) {
             std::uint32_t* row = pixels + static_cast<std::size_t>(y) * window_width_;
-            std::fill(row + fill.rect.x, row + fill.rect.x + fill.rect.w, colour);
+            std::fill(row + part.x, row + part.x + part.w, colour);
         }
     }
     window_buffer_ = memory->buffer(0, window_width_, window_height_, window_width_ * 4);
