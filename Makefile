@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Packages that building and running the program need; `make run` installs only these.
 # Every name exists on both Debian and Ubuntu.
 RUN_PACKAGES := cmake make g++ pkg-config libsdl2-dev libturbojpeg0-dev libx11-dev libxext-dev \
-                libwayland-dev libxkbcommon-dev wayland-protocols \
+                libwayland-dev libxkbcommon-dev libdecor-0-dev wayland-protocols \
                 libx11-xcb-dev libxcb1-dev
 # What the tests, the benchmarks, the frame encoder and the package checks add.
 TEST_PACKAGES := libjpeg-dev googletest libgtest-dev libbenchmark-dev xvfb xauth libxtst-dev \

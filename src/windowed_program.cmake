@@ -87,7 +87,7 @@ if(ENGINE_CYCLE_NATIVE_BACKENDS AND X11_FOUND AND NOT WIN32)
 endif()
 find_package(PkgConfig)
 if(PkgConfig_FOUND)
-  pkg_check_modules(WAYLAND IMPORTED_TARGET wayland-client wayland-cursor xkbcommon)
+  pkg_check_modules(WAYLAND IMPORTED_TARGET wayland-client wayland-cursor xkbcommon libdecor-0)
   pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
   find_program(WAYLAND_SCANNER wayland-scanner)
 endif()
@@ -124,6 +124,8 @@ if(ENGINE_CYCLE_NATIVE_BACKENDS AND NOT WIN32 AND WAYLAND_FOUND)
       display/wayland/wayland_backend.cpp
       display/wayland/connection.cpp
       display/wayland/toplevel.cpp
+      display/wayland/shell_toplevel.cpp
+      display/wayland/decorated_toplevel.cpp
       display/wayland/seat_input.cpp
       display/wayland/keyboard.cpp
       display/wayland/shm_frames.cpp

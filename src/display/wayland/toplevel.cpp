@@ -1,74 +1,26 @@
 #include "display/wayland/toplevel.h"
 
-#include "common/failure.h"
+#include "display/wayland/decorated_toplevel.h"
 #include "display/wayland/event_posting.h"
+#include "display/wayland/shell_toplevel.h"
 
 namespace display::wayland {
 
-namespace {
+void Toplevel::take_size(int width, int height) {
+    const WindowSize size = width > 0 && height > 0 ? WindowSize{width, height} : own_size_;
+    if (size.width != size_.width || size.height != size_.height) {
+        size_ = size;
+        post_window_event(SDL_WINDOWEVENT_SIZE_CHANGED, size.width, size.height);
+    }
+}
 
-// How long a compositor may take to configure a new window before the program gives up on it.
-constexpr std::chrono::seconds kConfigureLimit{10};
-
-}  // namespace
-
-Toplevel::Toplevel(Connection& connection, wl_surface* surface, const char* caption,
-                   const char* app_id, int width, int height)
-    : size_{width, height},
-      proposed_{width, height},
-      shell_surface_(xdg_wm_base_get_xdg_surface(connection.shell(), surface)),
-      toplevel_(xdg_surface_get_toplevel(shell_surface_.get())) {
-    static const xdg_surface_listener surface_listener = {.configure =
-                                                              &Toplevel::configure_surface};
-    // Bound at version 1, the shell sends neither bounds nor its capabilities.
-    static const xdg_toplevel_listener toplevel_listener = {
-        .configure = &Toplevel::configure_toplevel,
-        .close = &Toplevel::close,
-        .configure_bounds = nullptr,
-        .wm_capabilities = nullptr};
-    xdg_surface_add_listener(shell_surface_.get(), &surface_listener, this);
-    xdg_toplevel_add_listener(toplevel_.get(), &toplevel_listener, this);
-    xdg_toplevel_set_title(toplevel_.get(), caption);
-    // Names the desktop entry, whose icon the desktop shows for the window.
-    xdg_toplevel_set_app_id(toplevel_.get(), app_id);
-    xdg_toplevel_set_min_size(toplevel_.get(), width, height);
-    xdg_toplevel_set_max_size(toplevel_.get(), width, height);
+std::unique_ptr<Toplevel> make_toplevel(Connection& connection, wl_surface* surface,
+                                        const char* caption, const char* app_id, int width,
+                                        int height) {
     if (connection.decorations() != nullptr) {
-        decoration_.reset(zxdg_decoration_manager_v1_get_toplevel_decoration(
-            connection.decorations(), toplevel_.get()));
-        zxdg_toplevel_decoration_v1_set_mode(decoration_.get(),
-                                             ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+        return std::make_unique<ShellToplevel>(connection, surface, caption, app_id, width, height);
     }
-    wl_surface_commit(surface);
-    connection.handle_events_until(configured_, kConfigureLimit);
-    if (!configured_) {
-        throw common::Failure("cannot open the window: the Wayland compositor does not answer");
-    }
-}
-
-void Toplevel::configure_toplevel(void* toplevel, xdg_toplevel*, std::int32_t width,
-                                  std::int32_t height, wl_array*) {
-    auto* self = static_cast<Toplevel*>(toplevel);
-    // Zero leaves the size to the program: its own.
-    if (width > 0 && height > 0) {
-        self->proposed_ = {width, height};
-    }
-}
-
-void Toplevel::close(void*, xdg_toplevel*) {
-    post_window_event(SDL_WINDOWEVENT_CLOSE);
-}
-
-void Toplevel::configure_surface(void* toplevel, xdg_surface* surface, std::uint32_t serial) {
-    auto* self = static_cast<Toplevel*>(toplevel);
-    xdg_surface_ack_configure(surface, serial);
-    const bool resized =
-        self->proposed_.width != self->size_.width || self->proposed_.height != self->size_.height;
-    self->size_ = self->proposed_;
-    if (resized) {
-        post_window_event(SDL_WINDOWEVENT_SIZE_CHANGED, self->size_.width, self->size_.height);
-    }
-    self->configured_ = true;
+    return std::make_unique<DecoratedToplevel>(connection, surface, caption, app_id, width, height);
 }
 
 }  // namespace display::wayland

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "display/wayland/connection.h"
 
 namespace display::wayland {
@@ -10,32 +12,30 @@ struct WindowSize {
     int height = 0;
 };
 
-// The window as the desktop shell knows it: a top-level window of a fixed size with its caption,
-// decorated by the compositor where it offers to. Reports a new size the compositor imposes and
-// a close request as SDL window events.
+// The window as the desktop shell knows it: a top-level window of a fixed size with its caption
+// and decorations. Reports a size the compositor imposes and a close request as SDL window
+// events. The window appears once a picture is attached to its surface.
 class Toplevel {
 public:
-    // Makes `surface` the window, `width` x `height` at most and at least, and waits for the
-    // compositor's first configuration of it. The window appears once a picture is attached.
-    Toplevel(Connection& connection, wl_surface* surface, const char* caption, const char* app_id,
-             int width, int height);
-    Toplevel(const Toplevel&) = delete;
-    Toplevel& operator=(const Toplevel&) = delete;
-
+    virtual ~Toplevel() = default;
     const WindowSize& size() const { return size_; }
 
-private:
-    static void configure_toplevel(void* toplevel, xdg_toplevel*, std::int32_t width,
-                                   std::int32_t height, wl_array* states);
-    static void close(void* toplevel, xdg_toplevel*);
-    static void configure_surface(void* toplevel, xdg_surface* surface, std::uint32_t serial);
+protected:
+    explicit Toplevel(WindowSize size) : size_(size), own_size_(size) {}
+    // Takes the size the compositor configured: 0 x 0 leaves the size to the program.
+    void take_size(int width, int height);
 
+private:
     WindowSize size_;
-    WindowSize proposed_;
-    bool configured_ = false;
-    Owned<xdg_surface> shell_surface_;
-    Owned<xdg_toplevel> toplevel_;
-    Owned<zxdg_toplevel_decoration_v1> decoration_;
+    WindowSize own_size_;
 };
+
+// Makes `surface` a window titled `caption`, `width` x `height` at most and at least, and
+// waits for the compositor's first configuration of it: decorated by the compositor where it
+// offers to, by the client-side decorations of libdecor where it does not. Throws
+// common::Failure when the compositor does not configure it.
+std::unique_ptr<Toplevel> make_toplevel(Connection& connection, wl_surface* surface,
+                                        const char* caption, const char* app_id, int width,
+                                        int height);
 
 }  // namespace display::wayland

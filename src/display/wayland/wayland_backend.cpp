@@ -25,9 +25,10 @@ std::unique_ptr<WindowBackend> open_window(const char* caption) {
 WaylandBackend::WaylandBackend(std::unique_ptr<Connection> connection, const char* caption)
     : connection_(std::move(connection)),
       surface_(wl_compositor_create_surface(connection_->compositor())),
-      toplevel_(*connection_, surface_.get(), caption, kAppId, kClientWidth, kClientHeight),
+      toplevel_(make_toplevel(*connection_, surface_.get(), caption, kAppId, kClientWidth,
+                              kClientHeight)),
       input_(*connection_, surface_.get()),
-      frames_(*connection_, surface_.get(), toplevel_.size()) {}
+      frames_(*connection_, surface_.get(), toplevel_->size()) {}
 
 WaylandBackend::~WaylandBackend() {
     connection_->flush();

@@ -30,7 +30,7 @@ public:
 private:
     std::unique_ptr<Connection> connection_;
     Owned<wl_surface> surface_;
-    Toplevel toplevel_;
+    std::unique_ptr<Toplevel> toplevel_;
     SeatInput input_;
     ShmFrames frames_;
 };
