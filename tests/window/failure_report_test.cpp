@@ -48,8 +48,8 @@ TEST(FailureReport, NoDisplaySetIsOneLineAndStatusOne) {
 
 // A Wayland session whose compositor is gone, and no X display to fall back on.
 TEST(FailureReport, AWaylandDisplayWithNoCompositorIsNamed) {
-    const Report report = run_with("", {"WAYLAND_DISPLAY=engine-cycle-no-such-display",
-                                        "XDG_RUNTIME_DIR=/tmp"});
+    const Report report =
+        run_with("", {"WAYLAND_DISPLAY=engine-cycle-no-such-display", "XDG_RUNTIME_DIR=/tmp"});
     expect_cannot_open(report);
     EXPECT_EQ(report.stderr_text,
               "engine-cycle: cannot open the window: cannot connect to the Wayland display "
@@ -58,8 +58,8 @@ TEST(FailureReport, AWaylandDisplayWithNoCompositorIsNamed) {
 
 // Both displays named, neither reachable: the user hears of both.
 TEST(FailureReport, NeitherReachableDisplayIsLeftUnsaid) {
-    const Report report = run_with(":987", {"WAYLAND_DISPLAY=engine-cycle-no-such-display",
-                                            "XDG_RUNTIME_DIR=/tmp"});
+    const Report report =
+        run_with(":987", {"WAYLAND_DISPLAY=engine-cycle-no-such-display", "XDG_RUNTIME_DIR=/tmp"});
     expect_cannot_open(report);
     EXPECT_EQ(report.stderr_text,
               "engine-cycle: cannot open the window: cannot connect to the Wayland display "
