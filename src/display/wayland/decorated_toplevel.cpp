@@ -73,10 +73,12 @@ void DecoratedToplevel::configure(libdecor_frame* frame, libdecor_configuration*
         width = 0;
         height = 0;
     }
-    self->take_size(width, height);
-    libdecor_state* state = libdecor_state_new(self->size().width, self->size().height);
+    // libdecor acknowledges the configuration first: the commit that follows carries it.
+    const WindowSize size = self->configured_size(width, height);
+    libdecor_state* state = libdecor_state_new(size.width, size.height);
     libdecor_frame_commit(frame, state, configuration);
     libdecor_state_free(state);
+    self->take_size(self->surface_, size);
     self->configured_ = true;
 }
 

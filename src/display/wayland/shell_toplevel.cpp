@@ -15,6 +15,7 @@ constexpr std::chrono::seconds kConfigureLimit{10};
 ShellToplevel::ShellToplevel(Connection& connection, wl_surface* surface, const char* caption,
                              const char* app_id, int width, int height)
     : Toplevel({width, height}),
+      surface_(surface),
       shell_surface_(xdg_wm_base_get_xdg_surface(connection.shell(), surface)),
       toplevel_(xdg_surface_get_toplevel(shell_surface_.get())) {
     static const xdg_surface_listener surface_listener = {.configure =
@@ -57,7 +58,8 @@ void ShellToplevel::close(void*, xdg_toplevel*) {
 void ShellToplevel::configure_surface(void* toplevel, xdg_surface* surface, std::uint32_t serial) {
     auto* self = static_cast<ShellToplevel*>(toplevel);
     xdg_surface_ack_configure(surface, serial);
-    self->take_size(self->proposed_.width, self->proposed_.height);
+    self->take_size(self->surface_,
+                    self->configured_size(self->proposed_.width, self->proposed_.height));
     self->configured_ = true;
 }
 

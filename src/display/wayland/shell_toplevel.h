@@ -17,6 +17,7 @@ private:
     static void close(void* toplevel, xdg_toplevel*);
     static void configure_surface(void* toplevel, xdg_surface* surface, std::uint32_t serial);
 
+    wl_surface* surface_;
     WindowSize proposed_;
     bool configured_ = false;
     Owned<xdg_surface> shell_surface_;

@@ -18,6 +18,9 @@ constexpr std::size_t kFrameBytes = static_cast<std::size_t>(kFrameStride) * kFr
 // How long the first showing of the window may take before the frames start all the same: a
 // window the compositor keeps out of sight is never shown.
 constexpr std::chrono::milliseconds kFirstShowingLimit{1000};
+// The configurations a compositor sends as it maps a window: one for its size, one for its
+// first activation.
+constexpr int kMostFirstCommits = 3;
 
 std::size_t frame_offset(std::uint32_t index) {
     return kFrameBytes * index;
@@ -30,10 +33,10 @@ void damage_whole(wl_surface* surface) {
 
 }  // namespace
 
-ShmFrames::ShmFrames(Connection& connection, wl_surface* window_surface, const WindowSize& size)
+ShmFrames::ShmFrames(Connection& connection, wl_surface* window_surface, const WindowState& window)
     : connection_(connection),
       window_surface_(window_surface),
-      size_(size),
+      window_(window),
       frame_memory_(connection.shm(), kFrameBytes * player::kFrameCount),
       picture_surface_(wl_compositor_create_surface(connection.compositor())),
       picture_(wl_subcompositor_get_subsurface(connection.subcompositor(), picture_surface_.get(),
@@ -104,8 +107,8 @@ void ShmFrames::paint_window() {
 }
 
 void ShmFrames::repaint(std::uint32_t index, bool resized) {
-    const int width = std::max(size_.width, 1);
-    const int height = std::max(size_.height, 1);
+    const int width = std::max(window_.size.width, 1);
+    const int height = std::max(window_.size.height, 1);
     if (!window_buffer_ || resized || width != window_width_ || height != window_height_) {
         window_width_ = width;
         window_height_ = height;
@@ -135,11 +138,17 @@ void ShmFrames::show_first_time() {
         .done = [](void* shown, wl_callback*, std::uint32_t) {
             *static_cast<bool*>(shown) = true;
         }};
-    const Owned<wl_callback> on_screen(wl_surface_frame(window_surface_));
-    wl_callback_add_listener(on_screen.get(), &listener, &shown_);
-    // The window appears with this commit: the frames' clock starts once it is on screen.
-    wl_surface_commit(window_surface_);
-    connection_.handle_events_until(shown_, kFirstShowingLimit);
+    for (int commit = 0; commit < kMostFirstCommits; ++commit) {
+        const unsigned configurations = window_.configurations;
+        bool shown = false;
+        const Owned<wl_callback> on_screen(wl_surface_frame(window_surface_));
+        wl_callback_add_listener(on_screen.get(), &listener, &shown);
+        wl_surface_commit(window_surface_);
+        connection_.handle_events_until(shown, kFirstShowingLimit);
+        if (!shown || window_.configurations == configurations) {
+            break;
+        }
+    }
     shown_ = true;
 }
 

@@ -21,7 +21,7 @@ namespace display::wayland {
 class ShmFrames final : public FrameStore {
 public:
     // Throws common::Failure when the memory cannot be had.
-    ShmFrames(Connection& connection, wl_surface* window_surface, const WindowSize& size);
+    ShmFrames(Connection& connection, wl_surface* window_surface, const WindowState& window);
     ~ShmFrames() override;
     ShmFrames(const ShmFrames&) = delete;
     ShmFrames& operator=(const ShmFrames&) = delete;
@@ -37,12 +37,14 @@ private:
     // Paints the background and the border on a buffer of the window's size.
     void paint_window();
     // Commits the window's surface, which shows it for the first time, and returns once the
-    // compositor has put it on screen.
+    // compositor has put it on screen: once it reported a frame of the window after the last
+    // configuration, as it may configure the window again as it maps it, and show it only once
+    // that is acknowledged.
     void show_first_time();
 
     Connection& connection_;
     wl_surface* window_surface_;
-    const WindowSize& size_;
+    const WindowState& window_;
     SharedMemory frame_memory_;
     std::array<bool, player::kFrameCount> kept_{};
     std::array<Owned<wl_buffer>, player::kFrameCount> frame_buffers_;

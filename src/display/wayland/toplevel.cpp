@@ -6,11 +6,17 @@
 
 namespace display::wayland {
 
-void Toplevel::take_size(int width, int height) {
-    const WindowSize size = width > 0 && height > 0 ? WindowSize{width, height} : own_size_;
-    if (size.width != size_.width || size.height != size_.height) {
-        size_ = size;
+WindowSize Toplevel::configured_size(int width, int height) const {
+    return width > 0 && height > 0 ? WindowSize{width, height} : own_size_;
+}
+
+void Toplevel::take_size(wl_surface* surface, WindowSize size) {
+    ++state_.configurations;
+    if (size.width != state_.size.width || size.height != state_.size.height) {
+        state_.size = size;
         post_window_event(SDL_WINDOWEVENT_SIZE_CHANGED, size.width, size.height);
+    } else {
+        wl_surface_commit(surface);
     }
 }
 

@@ -12,21 +12,34 @@ struct WindowSize {
     int height = 0;
 };
 
+// What the compositor said of the window last.
+struct WindowState {
+    WindowSize size;
+    // How many configurations the window acknowledged.
+    unsigned configurations = 0;
+};
+
 // The window as the desktop shell knows it: a top-level window of a fixed size with its caption
 // and decorations. Reports a size the compositor imposes and a close request as SDL window
 // events. The window appears once a picture is attached to its surface.
 class Toplevel {
 public:
     virtual ~Toplevel() = default;
-    const WindowSize& size() const { return size_; }
+    const WindowSize& size() const { return state_.size; }
+    const WindowState& state() const { return state_; }
 
 protected:
-    explicit Toplevel(WindowSize size) : size_(size), own_size_(size) {}
-    // Takes the size the compositor configured: 0 x 0 leaves the size to the program.
-    void take_size(int width, int height);
+    explicit Toplevel(WindowSize size) : state_{size}, own_size_(size) {}
+    // The size a configuration of `width` x `height` gives the window: 0 x 0 leaves the size to
+    // the program.
+    WindowSize configured_size(int width, int height) const;
+    // Takes the size of an acknowledged configuration. When it changed, the window is painted
+    // anew at the new size; otherwise the window's surface is committed as it is, as the
+    // compositor waits for a commit after each configuration before it shows the window so.
+    void take_size(wl_surface* surface, WindowSize size);
 
 private:
-    WindowSize size_;
+    WindowState state_;
     WindowSize own_size_;
 };
 

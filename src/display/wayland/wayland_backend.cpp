@@ -28,7 +28,7 @@ WaylandBackend::WaylandBackend(std::unique_ptr<Connection> connection, const cha
       toplevel_(make_toplevel(*connection_, surface_.get(), caption, kAppId, kClientWidth,
                               kClientHeight)),
       input_(*connection_, surface_.get()),
-      frames_(*connection_, surface_.get(), toplevel_->size()) {}
+      frames_(*connection_, surface_.get(), toplevel_->state()) {}
 
 WaylandBackend::~WaylandBackend() {
     connection_->flush();
