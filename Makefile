@@ -11,7 +11,8 @@ RUN_PACKAGES := cmake make g++ pkg-config libsdl2-dev libturbojpeg0-dev libx11-d
 # What the tests, the benchmarks, the frame encoder and the package checks add.
 TEST_PACKAGES := libjpeg-dev googletest libgtest-dev libbenchmark-dev xvfb xauth libxtst-dev \
                  libxext-dev libxss-dev libxres-dev openbox dpkg-dev desktop-file-utils appstream \
-                 lintian man-db valgrind git
+                 lintian man-db valgrind git sway grim wtype libwayland-bin xwayland \
+                 libdecor-0-plugin-1-cairo
 # Installed by `make deps` when missing.
 PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
 # The build options that `make run` leaves off and `make test` turns on.

@@ -67,6 +67,8 @@ Desktop::Desktop(const std::string& size, DesktopKind kind)
     }
 }
 
+Desktop::Desktop(XvfbServer::Running running) : server_(std::move(running)) {}
+
 Desktop::~Desktop() {
     stop_window_manager();
 }
@@ -127,7 +129,10 @@ void Desktop::stop_window_manager() {
 }
 
 Desktop& shared_server() {
-    static Desktop desktop;
+    static Desktop desktop = [] {
+        const std::string running = environment("ENGINE_CYCLE_TEST_DISPLAY");
+        return running.empty() ? Desktop() : Desktop(XvfbServer::Running{running});
+    }();
     return desktop;
 }
 

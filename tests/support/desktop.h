@@ -28,6 +28,8 @@ public:
     // `size` is WIDTHxHEIGHT; the depth and the window manager come from `kind`.
     explicit Desktop(const std::string& size = "1280x1024",
                      DesktopKind kind = DesktopKind::from_environment());
+    // The X server already running on `running.display`, with whatever manages its windows.
+    explicit Desktop(XvfbServer::Running running);
     ~Desktop();
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
@@ -47,7 +49,8 @@ private:
     pid_t window_manager_ = -1;
 };
 
-// The shared desktop of this test process (1280 x 1024), started on first use.
+// The shared desktop of this test process (1280 x 1024), started on first use; or, when
+// ENGINE_CYCLE_TEST_DISPLAY names one (e.g. a compositor's XWayland), that running X server.
 Desktop& shared_server();
 
 }  // namespace window_test

@@ -1,10 +1,11 @@
 #pragma once
 
-// What every part of the X11 test harness shares: its clock, the bounds it waits within, and
-// how it reports a failure of its own.
+// What every part of the test harness shares, on X11 and on Wayland: its clock, the bounds it
+// waits within, the window's layout, and how it reports a failure of its own.
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,21 @@ namespace window_test {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+
+// Client pixels of the picture's inner area that the window shows.
+inline constexpr int kInnerLeft = 2;
+inline constexpr int kInnerTop = 2;
+inline constexpr int kInnerRight = 509;   // last column
+inline constexpr int kInnerBottom = 383;  // last visible row
+
+inline constexpr const char* kCaption =
+    "Torvelund Quessamor      USE: + - / * mouse       ESC to Quit";
+
+int wrap(int frame);  // frame index modulo 24, never negative
+// Runs `attempt` (which returns "" on success or what went wrong) up to `tries` times: for
+// observations that a loaded machine can spoil (a key that landed one pass late). Each failed
+// try is printed, so that retries stay visible in the test log. Returns "" or every failure.
+std::string with_retries(int tries, const std::function<std::string(int attempt)>& attempt);
 
 // Bounds for waiting on the program; stretched by ENGINE_CYCLE_TEST_SLOWDOWN (a whole number,
 // e.g. 4 for the sanitizer build) where the program and the harness run slower.

@@ -15,17 +15,6 @@
 
 namespace window_test {
 
-// Client pixels of the picture's inner area that the window shows.
-inline constexpr int kInnerLeft = 2;
-inline constexpr int kInnerTop = 2;
-inline constexpr int kInnerRight = 509;   // last column
-inline constexpr int kInnerBottom = 383;  // last visible row
-
-inline constexpr const char* kCaption =
-    "Torvelund Quessamor      USE: + - / * mouse       ESC to Quit";
-
-int wrap(int frame);  // frame index modulo 24, never negative
-
 class Viewer {
 public:
     // Starts the program on `display_name` with the pointer parked outside where the window
@@ -116,10 +105,5 @@ private:
     ::Window window_ = 0;
     bool from_screen_ = false;
 };
-
-// Runs `attempt` (which returns "" on success or what went wrong) up to `tries` times: for
-// observations that a loaded machine can spoil (a key that landed one pass late). Each failed
-// try is printed, so that retries stay visible in the test log. Returns "" or every failure.
-std::string with_retries(int tries, const std::function<std::string(int attempt)>& attempt);
 
 }  // namespace window_test

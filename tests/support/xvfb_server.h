@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 
 namespace window_test {
 
@@ -12,6 +13,12 @@ namespace window_test {
 class XvfbServer {
 public:
     explicit XvfbServer(const std::string& screen = "1280x1024x24");
+    // An X server already running on `display` (":N"), e.g. a compositor's XWayland: only
+    // named here, never stopped.
+    struct Running {
+        std::string display;
+    };
+    explicit XvfbServer(Running running) : display_(std::move(running.display)) {}
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
