@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstring>
 #include <string>
@@ -78,9 +79,18 @@ void Connection::add_global(void* connection, wl_registry* registry, std::uint32
     } else if (which == zxdg_decoration_manager_v1_interface.name && !self->decorations_) {
         self->decorations_.reset(bind<zxdg_decoration_manager_v1>(
             registry, name, zxdg_decoration_manager_v1_interface, 1));
-    } else if (which == wl_seat_interface.name && !self->seat_) {
-        self->seat_.reset(bind<wl_seat>(registry, name, wl_seat_interface, std::min(version, 5u)));
+    } else if (which == wl_seat_interface.name && self->seat_name_ == 0) {
+        self->seat_name_ = name;
+        self->seat_version_ = std::min(version, 5u);
     }
+}
+
+Owned<wl_seat> Connection::bind_seat() {
+    if (seat_name_ == 0) {
+        return nullptr;
+    }
+    return Owned<wl_seat>(
+        bind<wl_seat>(registry_.get(), seat_name_, wl_seat_interface, seat_version_));
 }
 
 bool Connection::handle_events(std::optional<Clock::time_point> deadline) {
@@ -92,8 +102,7 @@ bool Connection::handle_events(std::optional<Clock::time_point> deadline) {
         }
         return true;
     }
-    // A full socket is sent on with the next round.
-    wl_display_flush(display);
+    flush();
     const std::array<int, 1> connection{wl_display_get_fd(display)};
     std::array<bool, 1> readable{};
     if (deadline) {
@@ -113,7 +122,18 @@ bool Connection::handle_events(std::optional<Clock::time_point> deadline) {
 }
 
 void Connection::flush() {
-    wl_display_flush(display_.get());
+    // The compositor reads the requests at its own pace: frames shown faster than it reads wait
+    // here for room, where the Wayland library would otherwise find its buffer full and give up
+    // on the connection.
+    while (wl_display_flush(display_.get()) < 0 && errno == EAGAIN) {
+        pollfd room{wl_display_get_fd(display_.get()), POLLOUT, 0};
+        if (poll(&room, 1, -1) < 0 && errno != EINTR) {
+            break;
+        }
+        if ((room.revents & (POLLERR | POLLHUP)) != 0) {
+            break;
+        }
+    }
 }
 
 void Connection::handle_events_until(const bool& done, std::chrono::milliseconds limit) {

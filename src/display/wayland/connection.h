@@ -29,13 +29,14 @@ public:
     xdg_wm_base* shell() const { return shell_.get(); }
     // Null where the compositor leaves decorations to its clients.
     zxdg_decoration_manager_v1* decorations() const { return decorations_.get(); }
-    // Null where the compositor has no seat.
-    wl_seat* seat() const { return seat_.get(); }
+    // Binds the compositor's seat for a listener that must hear of it from the start, as it
+    // tells its devices once only; null where the compositor has no seat.
+    Owned<wl_seat> bind_seat();
 
     // Reads what the connection holds and handles it, after sleeping until it holds something or
     // `deadline` passes; without a deadline, at once. True when anything was handled.
     bool handle_events(std::optional<Clock::time_point> deadline);
-    // Sends the requests made so far.
+    // Sends the requests made so far, waiting while the compositor has no room for them.
     void flush();
     // Handles events until `done` is true or `limit` has passed.
     void handle_events_until(const bool& done, std::chrono::milliseconds limit);
@@ -55,7 +56,9 @@ private:
     Owned<wl_shm> shm_;
     Owned<xdg_wm_base> shell_;
     Owned<zxdg_decoration_manager_v1> decorations_;
-    Owned<wl_seat> seat_;
+    // The seat as the registry announced it, bound once it has a listener.
+    std::uint32_t seat_name_ = 0;
+    std::uint32_t seat_version_ = 0;
     posix::ConnectionWait wait_;
 };
 

@@ -134,13 +134,13 @@ struct KeyboardEvents {
 };
 
 SeatInput::SeatInput(Connection& connection, wl_surface* surface)
-    : connection_(connection), surface_(surface) {
-    if (connection.seat() == nullptr) {
+    : connection_(connection), surface_(surface), seat_(connection.bind_seat()) {
+    if (!seat_) {
         return;
     }
     static const wl_seat_listener listener = {.capabilities = &SeatInput::take_capabilities,
                                               .name = &SeatInput::take_name};
-    wl_seat_add_listener(connection.seat(), &listener, this);
+    wl_seat_add_listener(seat_.get(), &listener, this);
 }
 
 void SeatInput::take_capabilities(void* input, wl_seat* seat, std::uint32_t capabilities) {

@@ -24,6 +24,7 @@ private:
 
     Connection& connection_;
     wl_surface* surface_;
+    Owned<wl_seat> seat_;
     Owned<wl_pointer> pointer_;
     Owned<wl_keyboard> wl_keyboard_;
     Keyboard keyboard_;
