@@ -3,6 +3,8 @@
 // What the compositor shows, read back as a screenshot (grim), pointer and all.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "sway_session.h"
@@ -13,5 +15,10 @@ namespace window_test {
 // (at an output scale of 2, one for every 2 x 2 pixels of the output).
 std::vector<std::uint32_t> screenshot(const SwaySession& session, int x, int y, int width,
                                       int height);
+
+// The same from the compositor that grim reaches in `environment` (NAME=value, all of it);
+// nothing when grim gives none, as when that compositor has ended.
+std::optional<std::vector<std::uint32_t>> try_screenshot(
+    const std::vector<std::string>& environment, int x, int y, int width, int height);
 
 }  // namespace window_test

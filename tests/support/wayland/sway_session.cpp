@@ -25,11 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// sway's IPC message types.
-constexpr unsigned kRunCommand = 0;
-constexpr unsigned kGetTree = 4;
-constexpr unsigned kGetVersion = 7;
-constexpr unsigned kGetSeats = 101;
 constexpr char kIpcMagic[] = {'i', '3', '-', 'i', 'p', 'c'};
 constexpr unsigned kSeatKeyboard = 2;  // wl_seat's keyboard capability
 
@@ -163,7 +158,8 @@ SwaySession::SwaySession(Options options) {
                 ipc_path_ = entry.path().string();
             }
         }
-        if (!wayland_display.empty() && !ipc_path_.empty() && !request(kGetVersion, "").empty()) {
+        if (!wayland_display.empty() && !ipc_path_.empty() &&
+            !sway_request(ipc_path_, SwayMessage::GetVersion).empty()) {
             break;
         }
         if (Clock::now() > deadline) {
@@ -213,11 +209,12 @@ std::string SwaySession::log_tail() const {
     return text.size() > 2000 ? text.substr(text.size() - 2000) : text;
 }
 
-std::string SwaySession::request(unsigned type, const std::string& payload) {
+std::string sway_request(const std::string& socket_path, SwayMessage type,
+                         const std::string& payload) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, ipc_path_.c_str(), sizeof address.sun_path - 1);
+    std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
     if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         if (fd >= 0) {
             close(fd);
@@ -246,8 +243,8 @@ std::string SwaySession::request(unsigned type, const std::string& payload) {
     return reply;
 }
 
-Json SwaySession::answer(unsigned type, const std::string& payload) {
-    const std::string reply = request(type, payload);
+Json SwaySession::answer(SwayMessage type, const std::string& payload) {
+    const std::string reply = sway_request(ipc_path_, type, payload);
     if (reply.empty()) {
         harness_failure("sway did not answer on its IPC socket: " + log_tail());
     }
@@ -255,7 +252,7 @@ Json SwaySession::answer(unsigned type, const std::string& payload) {
 }
 
 std::string SwaySession::command(const std::string& commands) {
-    const Json results = answer(kRunCommand, commands);
+    const Json results = answer(SwayMessage::RunCommand, commands);
     std::string failures;
     for (const Json& result : results.items()) {
         if (!result["success"].boolean()) {
@@ -265,16 +262,11 @@ std::string SwaySession::command(const std::string& commands) {
     return failures;
 }
 
-Json SwaySession::tree() {
-    return answer(kGetTree, "");
-}
-
-Json SwaySession::seats() {
-    return answer(kGetSeats, "");
-}
-
 std::optional<SwayView> SwaySession::view_of(pid_t pid) {
-    const Json root = tree();
+    return find_view(answer(SwayMessage::GetTree), pid);
+}
+
+std::optional<SwayView> find_view(const Json& tree, pid_t pid) {
     std::function<const Json*(const Json&)> find = [&](const Json& node) -> const Json* {
         if (node["pid"].number(-1) == pid) {
             return &node;
@@ -288,7 +280,7 @@ std::optional<SwayView> SwaySession::view_of(pid_t pid) {
         }
         return nullptr;
     };
-    const Json* node = find(root);
+    const Json* node = find(tree);
     if (node == nullptr) {
         return std::nullopt;
     }
@@ -330,7 +322,7 @@ std::optional<SwayView> SwaySession::wait_for_view(pid_t pid, std::chrono::milli
 }
 
 bool SwaySession::seat_has_keyboard() {
-    const Json all = seats();
+    const Json all = answer(SwayMessage::GetSeats);
     for (const Json& seat : all.items()) {
         if ((static_cast<unsigned>(seat["capabilities"].number()) & kSeatKeyboard) != 0) {
             return true;

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,6 +29,22 @@ struct SwayView {
     // The window's content (its client area) on the output, without sway's border and title.
     int x = 0, y = 0, width = 0, height = 0;
 };
+
+// The IPC messages the harness sends sway.
+enum class SwayMessage : std::uint32_t {
+    RunCommand = 0,
+    GetTree = 4,
+    GetVersion = 7,
+    GetSeats = 101
+};
+
+// sway's answer to one message on its IPC socket at `socket_path` (a session of the test's own,
+// or one that a bench script started); "" when it gives none within 5 s.
+std::string sway_request(const std::string& socket_path, SwayMessage type,
+                         const std::string& payload = "");
+
+// The window of the process `pid` in sway's tree (its answer to GetTree), if the tree has one.
+std::optional<SwayView> find_view(const Json& tree, pid_t pid);
 
 class SwaySession {
 public:
@@ -63,11 +80,7 @@ public:
     bool seat_has_keyboard();
 
 private:
-    Json tree();
-    Json seats();
-    // sway's answer to one IPC message; "" when it gives none.
-    std::string request(unsigned type, const std::string& payload);
-    Json answer(unsigned type, const std::string& payload);  // throws when there is none
+    Json answer(SwayMessage type, const std::string& payload = "");  // throws when there is none
     std::string log_tail() const;
 
     std::string dir_;
