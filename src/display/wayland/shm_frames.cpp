@@ -86,7 +86,8 @@ void ShmFrames::show(std::uint32_t index) {
 }
 
 void ShmFrames::paint_window() {
-    const auto bytes = static_cast<std::size_t>(window_width_) * window_height_ * 4;
+    const auto row_length = static_cast<std::size_t>(window_width_);
+    const auto bytes = row_length * static_cast<std::size_t>(window_height_) * 4;
     auto memory = std::make_unique<SharedMemory>(connection_.shm(), bytes);
     std::uint32_t* pixels = memory->pixels(0);
     const SDL_Rect window{0, 0, window_width_, window_height_};
@@ -96,9 +97,10 @@ void ShmFrames::paint_window() {
         if (SDL_IntersectRect(&fill.rect, &window, &part) != SDL_TRUE) {
             continue;
         }
-        const std::uint32_t colour = (std::uint32_t{fill.r} << 16) | (fill.g << 8) | fill.b;
+        const std::uint32_t colour =
+            (std::uint32_t{fill.r} << 16) | (std::uint32_t{fill.g} << 8) | fill.b;
         for (int y = part.y; y < part.y + part.h; ++y) {
-            std::uint32_t* row = pixels + static_cast<std::size_t>(y) * window_width_;
+            std::uint32_t* row = pixels + static_cast<std::size_t>(y) * row_length;
             std::fill(row + part.x, row + part.x + part.w, colour);
         }
     }

@@ -225,8 +225,8 @@ std::string content_problem(const std::vector<std::uint32_t>& content, int width
         return "the content is not 512 x 384 pixels or more";
     }
     // The program's colours (display/picture_painting.cpp).
-    constexpr std::uint32_t kBackground = 0xD4D0C8, kShadow = 0x808080, kDarkShadow = 0x404040,
-                            kHighlight = 0xFFFFFF, kLight = 0xD4D0C8;
+    static constexpr std::uint32_t kBackground = 0xD4D0C8, kShadow = 0x808080,
+                                   kDarkShadow = 0x404040, kHighlight = 0xFFFFFF, kLight = 0xD4D0C8;
     // The colour at a pixel that is not the frame's: the border's two rings, the bottom edge
     // lying below the content, then the background.
     auto layout = [](int col, int row) -> std::optional<std::uint32_t> {
