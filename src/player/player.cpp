@@ -31,26 +31,49 @@ void Player::on_activate() {
 }
 
 bool Player::start_up() {
-    frames_[0] = window_.holder_picture(1);
-    window_.show(frames_[0]);
+    show_first_frame();
     // Input can already act between these copies.
     for (int holder = 2; holder <= kFrameCount; ++holder) {
-        frames_[static_cast<std::size_t>(holder - 1)] = window_.holder_picture(holder);
-        if (!process_events()) {
+        if (!load_holder(holder)) {
             return false;
         }
     }
-    // The start values replace whatever a key or pointer move wrote while the frames loaded;
-    // the other fields, scrub mode included, keep what the handlers left.
-    state_.command = command::kRunning;
-    state_.wait_counts = kStartUpCounts;
     return true;
+}
+
+void Player::show_first_frame() {
+    frames_[0] = window_.holder_picture(1);
+    window_.show(frames_[0]);
+}
+
+bool Player::load_holder(int holder) {
+    frames_[static_cast<std::size_t>(holder - 1)] = window_.holder_picture(holder);
+    if (!process_events()) {
+        return false;
+    }
+    if (holder == kFrameCount) {
+        // The start values replace whatever a key or pointer move wrote while the frames
+        // loaded; the other fields, scrub mode included, keep what the handlers left.
+        state_.command = command::kRunning;
+        state_.wait_counts = kStartUpCounts;
+    }
+    return true;
+}
+
+std::chrono::nanoseconds Player::pass_delay() const {
+    // Only handlers change wait_counts, and they run after the pass's wait.
+    return duration_of(count_for(state_.wait_counts));
+}
+
+void Player::play_pass() {
+    apply_stepping_rules(state_);
+    check_frame_index(state_);
+    window_.show(frames_[static_cast<std::size_t>(state_.frame)]);
 }
 
 void Player::frame_loop() {
     for (;;) {
-        // Only handlers change wait_counts, and they run after the pass's wait.
-        const std::chrono::nanoseconds delay = duration_of(count_for(state_.wait_counts));
+        const std::chrono::nanoseconds delay = pass_delay();
         TimedPlayback* timed =
             delay > std::chrono::nanoseconds::zero() ? window_.timed_playback() : nullptr;
         if (timed != nullptr && timed->can_time(delay)) {
@@ -59,13 +82,34 @@ void Player::frame_loop() {
             }
             continue;
         }
-        apply_stepping_rules(state_);
-        check_frame_index(state_);
-        window_.show(frames_[static_cast<std::size_t>(state_.frame)]);
+        play_pass();
         if (!frame_delay(delay)) {
             return;
         }
     }
+}
+
+NextStep Player::step() {
+    if (ended_) {
+        return {.ended = true};
+    }
+    if (holders_loaded_ == 0) {
+        show_first_frame();
+        holders_loaded_ = 1;
+        return {};
+    }
+    if (holders_loaded_ < kFrameCount) {
+        ended_ = !load_holder(++holders_loaded_);
+        return {.ended = ended_};
+    }
+    if (pass_played_ && !process_events()) {
+        ended_ = true;
+        return {.ended = true};
+    }
+    const std::chrono::nanoseconds delay = pass_delay();
+    play_pass();
+    pass_played_ = true;
+    return {.wait = delay};
 }
 
 namespace {

@@ -16,6 +16,13 @@ namespace player {
 // Wait per pass, in counts, from start-up until the pointer first moves.
 inline constexpr double kStartUpCounts = 1000000;
 
+// What a host that owns the loop does after a step: call again once `wait` has passed, or stop
+// for good when the program has ended.
+struct NextStep {
+    bool ended = false;
+    std::chrono::nanoseconds wait{0};
+};
+
 // Hands one event to the input handlers: they change the state, and the result says whether
 // the program ends. The program's entry supplies the real handlers.
 using EventHandler = std::function<Outcome(PlayerState&, const Event&)>;
@@ -31,11 +38,26 @@ public:
     // frame loop and returns only when the program is to end; later calls do nothing.
     void on_activate();
 
+    // The same start-up and frame loop for a host that cannot block (a web page), one piece of
+    // work a call: the first call shows frame 0, the next 23 load a frame each and handle the
+    // events that came meanwhile, and from then on each call handles the events of the last
+    // pass's wait and plays the next pass. The host lets the returned wait pass between calls;
+    // when an end request arrives during it, the program ends without another call.
+    NextStep step();
+
     const PlayerState& state() const { return state_; }
 
 private:
     // Loads the frame table, showing frame 0 at once; returns false if the program is to end.
     bool start_up();
+    void show_first_frame();
+    // Takes frame holder `holder` (2..24) into the table, then handles the events that came
+    // meanwhile, and after the last gives the state its start values; returns false to end.
+    bool load_holder(int holder);
+    // The wait that follows the next pass.
+    std::chrono::nanoseconds pass_delay() const;
+    // Applies the stepping rules and shows the frame they reach.
+    void play_pass();
     // Never returns except to end the program.
     void frame_loop();
     // Lets the window play passes by itself, each waiting `delay`, until an event comes, then
@@ -53,6 +75,10 @@ private:
     std::array<PictureRef, kFrameCount> frames_{};
     std::vector<Event> events_;
     bool activated_ = false;
+    // Progress of step(): holders loaded so far, and whether a pass has been played.
+    int holders_loaded_ = 0;
+    bool pass_played_ = false;
+    bool ended_ = false;
 };
 
 }  // namespace player
