@@ -54,7 +54,7 @@ BENCHMARK(BM_DispatchKey);
 
 // A window whose waits take no time and that hands out `moves_per_pass` pointer moves after
 // every pass; it asks to end after a fixed number of passes.
-class IdleWindow final : public player::Window {
+class IdleWindow final : public player::BlockingWindow {
 public:
     IdleWindow(std::int64_t passes, int moves_per_pass)
         : passes_left_(passes), moves_(moves_per_pass) {}

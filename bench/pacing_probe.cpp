@@ -56,9 +56,9 @@ struct Answer {
 
 // Passes everything to the real window, its own playback of runs included, and notes how long
 // each show the program makes takes and whether the window offered to time the frames itself.
-class TimedWindow final : public player::Window, private player::TimedPlayback {
+class TimedWindow final : public player::BlockingWindow, private player::TimedPlayback {
 public:
-    explicit TimedWindow(player::Window& inner) : inner_(inner) {
+    explicit TimedWindow(player::BlockingWindow& inner) : inner_(inner) {
         shows_.reserve(1 << 20);
         answers_.reserve(1 << 20);
     }
@@ -110,7 +110,7 @@ private:
         return inner_timed_->play(plan, delay);
     }
 
-    player::Window& inner_;
+    player::BlockingWindow& inner_;
     player::TimedPlayback* inner_timed_ = nullptr;
     std::mutex mutex_;
     std::vector<Shown> shows_;

@@ -42,7 +42,7 @@ struct WindowBackends {
 // The window the player runs in: a fixed 512 x 384 client area filled by the picture area with
 // its sunken border, and the 24 frame holders. Owns the window system for its lifetime and
 // hands the player's requests to the backend made for it.
-class PlayerWindow final : public player::Window, private player::TimedPlayback {
+class PlayerWindow final : public player::BlockingWindow, private player::TimedPlayback {
 public:
     // Starts the window system and creates the window, still hidden, with the backend that
     // `backends` makes for it. Throws common::Failure.

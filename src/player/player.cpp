@@ -25,6 +25,9 @@ void Player::on_activate() {
         return;
     }
     activated_ = true;
+    if (blocking_ == nullptr) {
+        throw common::Failure("the player's window cannot wait out a pass: its host steps it");
+    }
     if (start_up()) {
         frame_loop();
     }
@@ -75,7 +78,7 @@ void Player::frame_loop() {
     for (;;) {
         const std::chrono::nanoseconds delay = pass_delay();
         TimedPlayback* timed =
-            delay > std::chrono::nanoseconds::zero() ? window_.timed_playback() : nullptr;
+            delay > std::chrono::nanoseconds::zero() ? blocking_->timed_playback() : nullptr;
         if (timed != nullptr && timed->can_time(delay)) {
             if (!play_timed_run(*timed, delay)) {
                 return;
@@ -157,7 +160,7 @@ bool Player::play_timed_run(TimedPlayback& timed, std::chrono::nanoseconds delay
 
 bool Player::frame_delay(std::chrono::nanoseconds delay) {
     if (delay > std::chrono::nanoseconds::zero() &&
-        window_.wait(delay) == WaitOutcome::EndRequested) {
+        blocking_->wait(delay) == WaitOutcome::EndRequested) {
         return false;
     }
     return process_events();

@@ -31,11 +31,16 @@ using EventHandler = std::function<Outcome(PlayerState&, const Event&)>;
 // waits, and lets the event handler run once per pending event, until it ends the program.
 class Player {
 public:
+    // A player that runs the whole cycle in on_activate().
+    Player(BlockingWindow& window, EventHandler handle_event)
+        : window_(window), blocking_(&window), handle_event_(std::move(handle_event)) {}
+    // A player that its host drives with step().
     Player(Window& window, EventHandler handle_event)
         : window_(window), handle_event_(std::move(handle_event)) {}
 
     // Called each time the window becomes active. The first call runs start-up and the
-    // frame loop and returns only when the program is to end; later calls do nothing.
+    // frame loop and returns only when the program is to end; later calls do nothing. Only for
+    // a player of a blocking window.
     void on_activate();
 
     // The same start-up and frame loop for a host that cannot block (a web page), one piece of
@@ -70,6 +75,7 @@ private:
     bool process_events();
 
     Window& window_;
+    BlockingWindow* blocking_ = nullptr;
     EventHandler handle_event_;
     PlayerState state_;
     std::array<PictureRef, kFrameCount> frames_{};

@@ -63,7 +63,12 @@ public:
 
     // Takes every event that arrived since the last call, oldest first.
     virtual void take_pending_events(std::vector<Event>& events) = 0;
+};
 
+// A window on whose thread the player may block: it waits out each pass itself, so the player
+// can run the whole cycle in one call.
+class BlockingWindow : public Window {
+public:
     // Lets `duration` pass without handling any event; returns early, within 50 ms, only
     // when an end request (ESC, double-click, close) arrives in the meantime.
     virtual WaitOutcome wait(std::chrono::nanoseconds duration) = 0;

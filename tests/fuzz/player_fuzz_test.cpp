@@ -322,7 +322,7 @@ private:
 
 // The whole frame loop under random input: a window that hands out random events each round
 // and checks every frame shown and every wait asked for, until it closes the program.
-class RandomWindow final : public player::Window {
+class RandomWindow final : public player::BlockingWindow {
 public:
     RandomWindow(std::uint64_t seed, long rounds) : random_(seed), rounds_left_(rounds) {}
 

@@ -27,7 +27,7 @@ struct ScriptOverrun {};
 // It fails instead of hanging: from its close round on it asks to close on every round, and
 // a loop that goes on more than a few rounds past the end of its script fails the test and is
 // stopped by a ScriptOverrun.
-class FakeWindow final : public player::Window, private player::TimedPlayback {
+class FakeWindow final : public player::BlockingWindow, private player::TimedPlayback {
 public:
     explicit FakeWindow(bool plays_timed_runs = false) : plays_timed_runs_(plays_timed_runs) {}
 

@@ -41,7 +41,7 @@ TEST(FakeWindow, ALoopThatRunsPastItsScriptFailsTheTestAndStops) {
             window.close_at(FakeWindow::after_pass(1));
         }
         // A loop with handlers that never end the program, and that ignores the wait's answer.
-        class DeafWindow final : public player::Window {
+        class DeafWindow final : public player::BlockingWindow {
         public:
             explicit DeafWindow(FakeWindow& inner) : inner_(inner) {}
             player::PictureRef holder_picture(int holder) override {
