@@ -1,6 +1,5 @@
 #include "display/event_translation.h"
 
-#include <cstdlib>
 #include <utility>
 
 #include "input/key_bindings.h"
@@ -79,14 +78,7 @@ void EventTranslator::add_press(const SDL_MouseButtonEvent& press,
         return;
     }
     // SDL's own count allows 32 pixels between the presses, far more than a steady hand needs.
-    const bool second_press = first_press_pending_ &&
-                              press.timestamp - first_press_time_ <= kDoubleClickMilliseconds &&
-                              std::abs(press.x - first_press_x_) <= kDoubleClickPixels &&
-                              std::abs(press.y - first_press_y_) <= kDoubleClickPixels;
-    first_press_pending_ = !second_press;
-    first_press_time_ = press.timestamp;
-    first_press_x_ = press.x;
-    first_press_y_ = press.y;
+    const bool second_press = double_clicks_.is_second_press(press.timestamp, press.x, press.y);
     if (second_press && over_picture) {
         out.emplace_back(player::DoubleClick{});
     }

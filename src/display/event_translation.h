@@ -5,15 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/double_click.h"
 #include "display/picture_geometry.h"
 #include "player/event.h"
 
 namespace display {
-
-// Two presses of button 1 make a double-click when the second comes within this time of the
-// first and this many pixels of it across and down, as on common desktops.
-inline constexpr Uint32 kDoubleClickMilliseconds = 500;
-inline constexpr int kDoubleClickPixels = 4;
 
 // Turns the window system's events into the player's own vocabulary, in picture units, and
 // drops what the picture does not receive: pointer motion over the border or outside the
@@ -40,11 +36,7 @@ private:
     bool pointer_left_at_release_ = false;
     int client_width_ = kClientWidth;
     int client_height_ = kClientHeight;
-    // The last press of button 1, while it may still begin a double-click.
-    bool first_press_pending_ = false;
-    Uint32 first_press_time_ = 0;
-    int first_press_x_ = 0;
-    int first_press_y_ = 0;
+    DoubleClickWatch double_clicks_;
 };
 
 }  // namespace display

@@ -3,28 +3,17 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <iterator>
 #include <string>
 
 #include "common/failure.h"
 #include "display/picture_geometry.h"
+#include "display/picture_layout.h"
 
 namespace display {
 
 namespace {
 
-// Colours of the sunken border: shadow outside and dark shadow inside on the top and left
-// edges, highlight outside and light inside on the right and bottom edges.
-struct Rgb {
-    Uint8 r, g, b;
-};
-constexpr Rgb kBackground{212, 208, 200};
-constexpr Rgb kShadow{128, 128, 128};
-constexpr Rgb kDarkShadow{64, 64, 64};
-constexpr Rgb kHighlight{255, 255, 255};
-constexpr Rgb kLight{212, 208, 200};
-
-AreaFill area_fill(SDL_Rect rect, Rgb colour) {
+AreaFill area_fill(SDL_Rect rect, LayoutColour colour) {
     return {rect, colour.r, colour.g, colour.b};
 }
 
@@ -39,16 +28,9 @@ std::vector<AreaFill> picture_area_fills(int width, int height, bool around_fram
     } else {
         fills.push_back(area_fill({0, 0, width, height}, kBackground));
     }
-    // The bottom edge lies below the client area and is never seen.
-    const AreaFill border[] = {
-        area_fill({0, 0, kPictureOuterWidth, 1}, kShadow),
-        area_fill({0, 0, 1, kClientHeight}, kShadow),
-        area_fill({1, 1, kPictureOuterWidth - 2, 1}, kDarkShadow),
-        area_fill({1, 1, 1, kClientHeight - 1}, kDarkShadow),
-        area_fill({kPictureOuterWidth - 1, 0, 1, kClientHeight}, kHighlight),
-        area_fill({kPictureOuterWidth - 2, 1, 1, kClientHeight - 1}, kLight),
-    };
-    fills.insert(fills.end(), std::begin(border), std::end(border));
+    for (const LayoutFill& edge : kBorderFills) {
+        fills.push_back(area_fill({edge.x, edge.y, edge.width, edge.height}, edge.colour));
+    }
     return fills;
 }
 
