@@ -3,6 +3,7 @@
 
 #include "frames/embedded_frames.h"
 #include "frames/frame_decoder.h"
+#include "frames/frame_set_decoder.h"
 
 namespace {
 

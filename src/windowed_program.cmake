@@ -9,6 +9,7 @@ add_layer(engine-cycle-frames frames
   SEES common
   SOURCES
     frames/frame_decoder.cpp
+    frames/frame_set_decoder.cpp
     frames/frame_loader.cpp
   LINKS PkgConfig::TURBOJPEG Threads::Threads)
 

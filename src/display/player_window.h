@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "display/caption.h"
 #include "display/event_translation.h"
 #include "display/frame_schedule.h"
 #include "display/window_backend.h"
@@ -15,9 +16,6 @@
 #include "player/window.h"
 
 namespace display {
-
-inline constexpr const char* kCaption =
-    "Torvelund Quessamor      USE: + - / * mouse       ESC to Quit";
 
 // Makes the backend for a window SDL has just created.
 using BackendFactory = std::function<std::unique_ptr<WindowBackend>(SDL_Window*)>;

@@ -20,8 +20,4 @@ struct DecodedFrame {
 // is not 512 x 384.
 DecodedFrame decode_frame(int index, std::span<const unsigned char> jpeg, DecodedFrame reuse = {});
 
-// Decodes every frame, spread over `threads` threads; throws like decode_frame.
-std::vector<DecodedFrame> decode_frames(std::span<const std::span<const unsigned char>> jpegs,
-                                        unsigned threads);
-
 }  // namespace frames

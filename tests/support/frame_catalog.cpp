@@ -5,6 +5,7 @@
 
 #include "frames/embedded_frames.h"
 #include "frames/frame_decoder.h"
+#include "frames/frame_set_decoder.h"
 
 namespace window_test {
 

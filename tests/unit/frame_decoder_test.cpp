@@ -1,4 +1,5 @@
 #include "frames/frame_decoder.h"
+#include "frames/frame_set_decoder.h"
 
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
