@@ -13,16 +13,19 @@ std::optional<std::chrono::nanoseconds> PassScheduler::run_due_steps() {
     if (turn_start < due_) {
         return due_;
     }
+    std::chrono::nanoseconds now = turn_start;
     for (;;) {
+        // A step that runs far behind its time counts from now, so the ones after it do not
+        // come in a burst.
+        if (now - due_ > kCatchUpLimit) {
+            due_ = now;
+        }
         const player::NextStep next = player_.step();
         if (next.ended) {
             return std::nullopt;
         }
         due_ += next.wait;
-        const std::chrono::nanoseconds now = clock_();
-        if (now - due_ > kCatchUpLimit) {
-            due_ = now;
-        }
+        now = clock_();
         if (due_ > now || now - turn_start >= kTurn) {
             return due_;
         }
