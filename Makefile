@@ -22,6 +22,8 @@ TEST_OPTIONS := ENGINE_CYCLE_TESTS ENGINE_CYCLE_BENCH ENGINE_CYCLE_TOOLS
 # so not the Windows-only sources).
 LINT_PACKAGES := clang-format clang-tidy cppcheck
 CXX_SOURCES = $(shell git ls-files '*.cpp' '*.h')
+# Sources only the web build compiles, against Emscripten's headers.
+WEB_ONLY_SOURCES := src/display/web/canvas_window.cpp src/display/web/page_main.cpp
 
 # The sanitizer build: AddressSanitizer (with LeakSanitizer) and UndefinedBehaviorSanitizer.
 SANITIZE_DIR ?= build-sanitize
@@ -41,12 +43,21 @@ WINDOWS_PACKAGES := cmake make pkg-config libsdl2-dev libturbojpeg0-dev dpkg-dev
 WINE_RUN := $(CURDIR)/packaging/windows/wine-run
 WINEPREFIX_DIR := $(CURDIR)/$(WINDOWS_DIR)/wine
 
+# The web page, built with Debian's Emscripten (see the README's Web section): build-web/index.html
+# with engine-cycle.js and engine-cycle.wasm beside it, and engine-cycle.html, one file that
+# opens from disk. TurboJPEG is built for WebAssembly once, from Debian's source package, into
+# $(WEB_DIR)/libraries.
+WEB_DIR ?= build-web
+WEB_PORT ?= 8631
+WEB_PACKAGES := cmake make dpkg-dev emscripten nodejs libturbojpeg0-dev python3
+WEB_TEST_PACKAGES := chromium chromium-driver python3-selenium
+
 # A build of everything with clang, whose warnings differ from GCC's.
 CLANG_DIR ?= build-clang
 CLANG_PACKAGES := clang
 
 .PHONY: all deps deps-run build build-program run test test-sanitize package lint check-seam \
-        windows test-windows build-clang clean
+        windows test-windows web serve-web test-web build-clang clean
 
 all: build
 
@@ -95,7 +106,7 @@ lint: build
 	clang-format --dry-run --Werror $(CXX_SOURCES)
 	cppcheck --enable=warning,performance,portability --std=c++20 --error-exitcode=1 --inline-suppr --quiet -I src src
 	clang-tidy -p $(BUILD_DIR) --quiet --extra-arg=-Wno-unknown-warning-option \
-	  $(filter-out %_windows.cpp,$(shell git ls-files 'src/*.cpp'))
+	  $(filter-out %_windows.cpp $(WEB_ONLY_SOURCES),$(shell git ls-files 'src/*.cpp'))
 
 # The player and input code must build and pass its tests with no SDL anywhere in sight; each
 # layer of it compiles against only the layers below it (src/CMakeLists.txt).
@@ -142,6 +153,20 @@ test-windows: windows build
 	  $(WINDOWS_DIR)/$$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")/\1/p' $(WINDOWS_DIR)/CPackConfig.cmake).exe \
 	  $(BUILD_DIR)/tests/window/window-tests
 
+web:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WEB_PACKAGES)"
+	JOBS=$(JOBS) packaging/web/build-page $(WEB_DIR)
+
+# Serves the page on this machine alone, for trying it in a browser.
+serve-web: web
+	@echo "engine-cycle: the page is at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops serving it)"
+	/usr/bin/python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_DIR)
+
+# The page in headless Chromium, served on a loopback port, against the frames decoded here.
+test-web: web build
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WEB_TEST_PACKAGES)"
+	tests/web/run $(WEB_DIR) $(BUILD_DIR)/tests/web/web-reference-frames
+
 build-clang:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(CLANG_PACKAGES)"
 	cmake -S . -B $(CLANG_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_CXX_COMPILER=clang++ \
@@ -149,4 +174,4 @@ build-clang:
 	cmake --build $(CLANG_DIR) -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR) build-core $(SANITIZE_DIR) $(PACKAGE_DIR) $(WINDOWS_DIR) $(CLANG_DIR)
+	rm -rf $(BUILD_DIR) build-core $(SANITIZE_DIR) $(PACKAGE_DIR) $(WINDOWS_DIR) $(WEB_DIR) $(CLANG_DIR)

@@ -72,6 +72,10 @@ Module.page = (function () {
     pictures = [];
     canvas.classList.add('ended');
     startAgain.hidden = false;
+    // The keyboard that ended the cycle can start it again.
+    if (document.activeElement === canvas) {
+      startAgain.focus({ preventScroll: true });
+    }
   }
 
   function failed(reason) {
