@@ -25,21 +25,7 @@ add_layer(engine-cycle-frames frames
   LINKS web-turbojpeg
   UNCHECKED frames/frame_loader.h)
 
-set(frame_files)
-foreach(i RANGE 0 23)
-  string(LENGTH "${i}" digits)
-  if(digits EQUAL 1)
-    set(i "0${i}")
-  endif()
-  list(APPEND frame_files "${PROJECT_SOURCE_DIR}/assets/frames/frame${i}.jpg")
-endforeach()
-set(frames_source "${CMAKE_CURRENT_BINARY_DIR}/embedded_frames.cpp")
-add_custom_command(
-  OUTPUT "${frames_source}"
-  COMMAND embed-files "${frames_source}" frames embedded_frames ${frame_files}
-  DEPENDS embed-files ${frame_files}
-  COMMENT "Building the frames into the page")
-add_library(engine-cycle-embedded-frames STATIC "${frames_source}")
+add_embedded_frames()
 
 add_layer(engine-cycle-display-web display/web
   SEES common player input frames display

@@ -13,23 +13,7 @@ add_layer(engine-cycle-frames frames
     frames/frame_loader.cpp
   LINKS PkgConfig::TURBOJPEG Threads::Threads)
 
-# The JPEG bytes of the 24 frames, built into the program: a library of their own, so that a
-# test program can carry other bytes.
-set(frame_files)
-foreach(i RANGE 0 23)
-  string(LENGTH "${i}" digits)
-  if(digits EQUAL 1)
-    set(i "0${i}")
-  endif()
-  list(APPEND frame_files "${PROJECT_SOURCE_DIR}/assets/frames/frame${i}.jpg")
-endforeach()
-set(frames_source "${CMAKE_CURRENT_BINARY_DIR}/embedded_frames.cpp")
-add_custom_command(
-  OUTPUT "${frames_source}"
-  COMMAND embed-files "${frames_source}" frames embedded_frames ${frame_files}
-  DEPENDS embed-files ${frame_files}
-  COMMENT "Building the frames into the program")
-add_library(engine-cycle-embedded-frames STATIC "${frames_source}")
+add_embedded_frames()
 
 set(icon_file "${PROJECT_SOURCE_DIR}/assets/icons/engine-cycle-48.bmp")
 set(icon_source "${CMAKE_CURRENT_BINARY_DIR}/embedded_icon.cpp")
