@@ -50,7 +50,7 @@ WINEPREFIX_DIR := $(CURDIR)/$(WINDOWS_DIR)/wine
 WEB_DIR ?= build-web
 WEB_PORT ?= 8631
 WEB_PACKAGES := cmake make dpkg-dev emscripten nodejs libturbojpeg0-dev python3
-WEB_TEST_PACKAGES := chromium chromium-driver python3-selenium
+WEB_TEST_PACKAGES := chromium chromium-driver python3-selenium python3-numpy
 
 # A build of everything with clang, whose warnings differ from GCC's.
 CLANG_DIR ?= build-clang
