@@ -1,0 +1,88 @@
+"""How the canvas reaches the screen: crisp at device pixel ratios 1 and 2, and a page frozen in
+the background and resumed goes on at its pace."""
+
+import time
+import unittest
+
+import numpy as np
+
+from page_harness import (
+    HEIGHT,
+    START_UP_WAIT,
+    WIDTH,
+    PageTest,
+    TimingMiss,
+    frame_step,
+    references,
+    with_retries,
+)
+
+
+class Crisp(PageTest):
+    def test_screen_shows_each_canvas_pixel_as_a_block_of_its_colour(self):
+        page = self.open()
+        ratio = page.driver.execute_script("return window.devicePixelRatio;")
+        self.assertEqual(ratio, self.SCALE)
+        size = page.driver.execute_script(
+            "const c = document.getElementById('picture'); return [c.width, c.height];"
+        )
+        self.assertEqual(size, [WIDTH, HEIGHT], "the canvas is not 512 x 384 pixels")
+        self.assertEqual(page.canvas_rect()[2:], [WIDTH, HEIGHT], "not 512 x 384 CSS pixels")
+        page.type("*")
+        frame = page.settle(2.5 * START_UP_WAIT)
+        shot = page.screenshot_of_canvas()
+        expected = references().canvases[frame]
+        expected = expected.repeat(self.SCALE, axis=0).repeat(self.SCALE, axis=1)
+        self.assertEqual(shot.shape, expected.shape, "the canvas's area on the screen")
+        wrong = np.argwhere((shot != expected).any(axis=2))
+        if len(wrong):
+            y, x = (int(v) for v in wrong[0])
+            self.fail(
+                f"{len(wrong)} screen pixels differ from frame {frame} at scale {self.SCALE}, "
+                f"the first at ({x}, {y}): {tuple(shot[y, x])} instead of {tuple(expected[y, x])}"
+            )
+
+
+class CrispAtRatio2(Crisp):
+    SCALE = 2
+
+
+class FrozenAndResumed(PageTest):
+    FROZEN = 2.0
+    WATCHED = 1.5
+
+    def test_goes_on_at_its_pace_with_no_catching_up(self):
+        def attempt(_):
+            page = self.open()
+            page.wait_for_changes(page.now(), 3, 2.0)
+            frozen_at = page.now()
+            page.freeze()
+            time.sleep(self.FROZEN)
+            page.resume()
+            resumed_at = page.now()
+            page.pause(self.WATCHED)
+            seen = page.changes(frozen_at)
+            before = [c for c in page.changes() if c.time <= frozen_at][-1]
+            self.assertGreater(resumed_at - frozen_at, self.FROZEN)
+            # The pass under way when the page froze may end at once; every later one waits.
+            frames = [before.frame] + [c.frame for c in seen]
+            steps = [frame_step(a, b) for a, b in zip(frames, frames[1:])]
+            self.assertEqual(set(steps), {1}, f"pictures were skipped: {frames}")
+            intervals = [b.time - a.time for a, b in zip(seen, seen[1:])]
+            # One animation frame's uncertainty on each side of an interval.
+            shortest = START_UP_WAIT * 0.85 - 1 / 60
+            if any(i < shortest for i in intervals):
+                raise TimingMiss(
+                    "pictures came in a burst after the page resumed: "
+                    + ", ".join(f"{1000 * i:.0f}" for i in intervals)
+                    + " ms apart"
+                )
+            expected = self.WATCHED / START_UP_WAIT
+            if len(seen) < 0.7 * expected:
+                raise TimingMiss(f"only {len(seen)} pictures in {self.WATCHED} s after resuming")
+
+        with_retries(3, attempt)
+
+
+if __name__ == "__main__":
+    unittest.main()
