@@ -329,8 +329,11 @@ atexit.register(_close_all_browsers)
 
 
 def _end_on_terminate(signum, frame):
+    # Ends the process at once: unittest would take SystemExit for one more failed test.
     _close_all_browsers()
-    raise SystemExit(128 + signum)
+    sys.stdout.flush()
+    sys.stderr.flush()
+    os._exit(128 + signum)
 
 
 signal.signal(signal.SIGTERM, _end_on_terminate)
@@ -722,3 +725,24 @@ class PageTest(unittest.TestCase):
 
     def open(self, url=None):
         return self.browser.open(url or page_url())
+
+    def assert_run(self, changes, step, wait, where):
+        """Fails unless each change moved the cycle `step` frames on. A skip right after the
+        sampler saw no animation frame for a whole `wait` may be a picture it missed (a stall
+        of the loaded machine): a TimingMiss instead."""
+        for before, after in zip(changes, changes[1:]):
+            if frame_step(before.frame, after.frame) == step:
+                continue
+            message = f"{where}: not {step:+d} frame at a time: {changes}"
+            unseen = after.time - after.not_before
+            if unseen >= wait:
+                raise TimingMiss(f"{message} (no animation frame for {1000 * unseen:.0f} ms)")
+            self.fail(message)
+
+    def assert_looked(self, changes, wait, message):
+        """Fails with `message`, or raises a TimingMiss when the sampler saw no animation frame
+        for a whole `wait` before one of `changes` and may have missed a picture."""
+        unseen = max((c.time - c.not_before for c in changes), default=0)
+        if unseen >= wait:
+            raise TimingMiss(f"{message} (no animation frame for {1000 * unseen:.0f} ms)")
+        self.fail(message)

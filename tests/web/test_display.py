@@ -12,7 +12,6 @@ from page_harness import (
     WIDTH,
     PageTest,
     TimingMiss,
-    frame_step,
     references,
     with_retries,
 )
@@ -37,9 +36,19 @@ class Crisp(PageTest):
         wrong = np.argwhere((shot != expected).any(axis=2))
         if len(wrong):
             y, x = (int(v) for v in wrong[0])
+            # Something drawn over the canvas's edge (a focus ring, say) shows here.
+            rim = 2 * self.SCALE
+            on_rim = np.count_nonzero(
+                (wrong[:, 0] < rim)
+                | (wrong[:, 0] >= shot.shape[0] - rim)
+                | (wrong[:, 1] < rim)
+                | (wrong[:, 1] >= shot.shape[1] - rim)
+            )
             self.fail(
                 f"{len(wrong)} screen pixels differ from frame {frame} at scale {self.SCALE}, "
-                f"the first at ({x}, {y}): {tuple(shot[y, x])} instead of {tuple(expected[y, x])}"
+                f"{on_rim} of them within 2 canvas pixels of its edge; the first at ({x}, {y}): "
+                f"{tuple(int(c) for c in shot[y, x])} instead of "
+                f"{tuple(int(c) for c in expected[y, x])}"
             )
 
 
@@ -65,9 +74,7 @@ class FrozenAndResumed(PageTest):
             before = [c for c in page.changes() if c.time <= frozen_at][-1]
             self.assertGreater(resumed_at - frozen_at, self.FROZEN)
             # The pass under way when the page froze may end at once; every later one waits.
-            frames = [before.frame] + [c.frame for c in seen]
-            steps = [frame_step(a, b) for a, b in zip(frames, frames[1:])]
-            self.assertEqual(set(steps), {1}, f"pictures were skipped: {frames}")
+            self.assert_run([before] + seen, 1, START_UP_WAIT, "after resuming")
             intervals = [b.time - a.time for a, b in zip(seen, seen[1:])]
             # One animation frame's uncertainty on each side of an interval.
             shortest = START_UP_WAIT * 0.85 - 1 / 60

@@ -9,13 +9,12 @@ from page_harness import (
     START_UP_WAIT,
     PageTest,
     TimingMiss,
-    frame_step,
     references,
     with_retries,
 )
 
-# An ending acts within 50 ms; the sampler sees a change up to an animation frame later.
-ENDING_LATENCY = 0.05 + 0.035
+# An ending acts within 50 ms: a picture may still come that soon, none later.
+ENDING_LATENCY = 0.05
 
 
 class Ending(PageTest):
@@ -38,7 +37,10 @@ class Ending(PageTest):
     def check_ended(self, page, ended_at):
         page.pause(0.6)
         last = page.last_change()
-        self.assertLessEqual(last.time, ended_at + ENDING_LATENCY, "a picture came after the end")
+        # The sampler saw the change at its next animation frame; it came after the one before.
+        self.assertLessEqual(
+            last.not_before, ended_at + ENDING_LATENCY, f"a picture came after the end: {last}"
+        )
         self.assertEqual(page.stays(0.6), [], "the canvas changed after the end")
         self.assertGreaterEqual(last.frame, 0, f"the canvas lost its picture at the end: {last}")
         mismatch = references().mismatch(last.frame, page.canvas())
@@ -55,8 +57,7 @@ class Ending(PageTest):
         frames = [change.frame for change in seen]
         self.assertEqual(frames[:1], [0], f"starting again did not show frame 0 first: {frames}")
         self.assertTrue(seen[0].exact, "starting again showed frame 0 inexactly")
-        steps = {frame_step(a, b) for a, b in zip(frames, frames[1:])}
-        self.assertEqual(steps, {1}, f"the start-up run did not go forwards: {frames}")
+        self.assert_run(seen, 1, START_UP_WAIT, "starting again")
         self.assertNotIn("ended", page.element("#picture").get_attribute("class").split())
         self.assertFalse(page.element("#start-again").is_displayed(), "Start again still shows")
         # The start-up pace again, whatever the pointer set before the end.

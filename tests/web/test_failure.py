@@ -33,7 +33,7 @@ class Failure(PageTest):
         self.assertEqual(text, "The engine cycle cannot play: this browser has no WebAssembly")
         self.assertEqual(role, "alert")
         self.assertNotEqual(display, "none")
-        self.assertFalse(
-            driver.execute_script("return document.getElementById('start-again').hidden === false;"),
-            "nothing ran, so there is nothing to start again",
+        start_again_shown = driver.execute_script(
+            "return document.getElementById('start-again').hidden === false;"
         )
+        self.assertFalse(start_again_shown, "nothing ran, so there is nothing to start again")

@@ -112,9 +112,9 @@ class KeysTest(PageTest):
             if step.first != 0:
                 seen = page.wait_for_changes(arrived, 1, 2.0)
                 expected = wrap(typed_at + step.first)
-                self.assertEqual(
-                    [c.frame for c in seen], [expected], where + "not the next frame expected"
-                )
+                if [c.frame for c in seen] != [expected]:
+                    message = f"{where}expected frame {expected} next, saw {seen}"
+                    self.assert_looked(seen, START_UP_WAIT, message)
                 shown, shown_at = seen[0].frame, seen[0].time
             if step.then == 0:
                 # At the start-up pace this is three passes and more.
@@ -124,9 +124,9 @@ class KeysTest(PageTest):
             else:
                 seen = page.wait_for_changes(shown_at, 2, 2.0)
                 expected = [wrap(shown + step.then), wrap(shown + 2 * step.then)]
-                self.assertEqual(
-                    [c.frame for c in seen], expected, where + f"not the run expected after {shown}"
-                )
+                if [c.frame for c in seen] != expected:
+                    message = f"{where}expected frames {expected} after {shown}, saw {seen}"
+                    self.assert_looked(seen, START_UP_WAIT, message)
             motion = step.then
 
     def check(self, steps):

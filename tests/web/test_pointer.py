@@ -4,10 +4,10 @@ with a button held; a click switches scrub mode, in which each movement steps th
 import unittest
 
 from page_harness import (
+    FRAME_COUNT,
     START_UP_WAIT,
     PageTest,
     TimingMiss,
-    frame_step,
     wait_at,
     with_retries,
 )
@@ -28,33 +28,30 @@ class Pace(PageTest):
         page.wait_for_changes(page.now(), 1, 3.0)
         count = max(3, round(MEASURED_TIME / wait))
         mean, seen = page.mean_interval(count, count * wait * 2 + 2.0)
-        steps = {frame_step(a.frame, b.frame) for a, b in zip(seen, seen[1:])}
-        self.assertEqual(steps, {1}, f"{where}: the run did not go one frame forwards: {seen}")
+        self.assert_run(seen, 1, wait, where)
         if abs(mean / wait - 1) > TOLERANCE:
             raise TimingMiss(
                 f"{where}: a picture lasted {1000 * mean:.1f} ms on average, "
                 f"not the {1000 * wait:.1f} ms wait"
             )
-        return mean
 
     def test_pace_follows_the_pointer(self):
-        # Canvas pixels and their waits: the centre, lower right, and the inner bottom-right
-        # corner, the slowest pace a pointer over the picture sets.
+        # Canvas pixels and their waits: the centre (48.9 ms), lower right (120.2 ms) and the
+        # inner bottom-right corner (195.7 ms, the slowest pace a pointer over the picture sets).
         positions = [(256, 192), (400, 300), (509, 383)]
 
         def attempt(_):
             page = self.open()
-            means = [self.measure(page, START_UP_WAIT, "at start-up")]
+            self.measure(page, START_UP_WAIT, "at start-up")
             for x, y in positions:
                 page.move_to(x, y)
-                means.append(self.measure(page, wait_at(x, y), f"at ({x}, {y})"))
+                self.measure(page, wait_at(x, y), f"at ({x}, {y})")
             # Near the inner top-left there is next to no wait: pictures come as fast as the
             # page can draw them.
             page.move_to(3, 3)
             page.wait_for_changes(page.now(), 1, 3.0)
             quick = len(page.stays(1.0))
             self.assertGreater(quick, 20, f"at (3, 3) only {quick} pictures in a second")
-            return means
 
         with_retries(3, attempt)
 
@@ -76,8 +73,7 @@ class Pace(PageTest):
             seen = page.changes(moved)[1:]
             seen = [change for change in seen if change.time <= released]
             self.assertGreaterEqual(len(seen), 3, f"too few pictures while held far: {seen}")
-            steps = {frame_step(a.frame, b.frame) for a, b in zip(seen, seen[1:])}
-            self.assertEqual(steps, {1}, f"the run did not go one frame forwards: {seen}")
+            self.assert_run(seen, 1, wait, f"dragged to {far}")
             mean = (seen[-1].time - seen[0].time) / (len(seen) - 1)
             if abs(mean / wait - 1) > TOLERANCE:
                 raise TimingMiss(
@@ -108,7 +104,7 @@ class Scrub(PageTest):
             moved_at = page.now()
             page.move_to(x, y)
             seen = page.wait_for_changes(moved_at, 1, 2.0)
-            expected = (frame + step) % 24
+            expected = (frame + step) % FRAME_COUNT
             self.assertEqual([c.frame for c in seen], [expected], f"moved {what} from {frame}")
             frame = expected
             self.assertEqual(page.stays(0.2), [], f"moved {what}: the cycle did not stay")

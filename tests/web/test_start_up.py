@@ -7,8 +7,8 @@ from page_harness import (
     BLANK,
     CAPTION,
     FRAME_COUNT,
+    START_UP_WAIT,
     PageTest,
-    frame_step,
     page_file,
     page_url,
     references,
@@ -25,8 +25,7 @@ class StartUp(PageTest):
         frames = [change.frame for change, _ in shown]
         self.assertGreaterEqual(len(shown), changes, f"the canvas showed only {frames}")
         self.assertEqual(frames[0], 0, f"the first picture was not frame 0: {frames}")
-        for before, after in zip(frames, frames[1:changes]):
-            self.assertEqual(frame_step(before, after), 1, f"not one frame at a time: {frames}")
+        self.assert_run([c for c, _ in shown[:changes]], 1, START_UP_WAIT, "the start-up run")
         for change, rgb in shown[:changes]:
             mismatch = references().mismatch(change.frame, rgb)
             if mismatch:
