@@ -124,14 +124,15 @@ add_layer(engine-cycle-app app
   SEES common player input frames display display/x11 display/wayland
   SOURCES
     app/command_line.cpp
+    app/answer_route.cpp
     app/process_setup.cpp
     app/backend_choice.cpp
   LINKS engine-cycle-display)
-# Where failures are reported: a Windows program has no console to write them to.
+# Where answers and failures are shown: a Windows program has no console of its own.
 if(WIN32)
-  target_sources(engine-cycle-app PRIVATE app/failure_report_windows.cpp)
+  target_sources(engine-cycle-app PRIVATE app/answer_output_windows.cpp app/failure_report_windows.cpp)
 else()
-  target_sources(engine-cycle-app PRIVATE app/failure_report.cpp)
+  target_sources(engine-cycle-app PRIVATE app/answer_output.cpp app/failure_report.cpp)
 endif()
 target_link_libraries(engine-cycle-app PUBLIC ${native_backends})
 set_source_files_properties(app/backend_choice.cpp PROPERTIES

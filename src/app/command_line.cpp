@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/answer_output.h"
+
 namespace app {
 
 namespace {
@@ -72,12 +74,7 @@ CommandLineAnswer answer_command_line(std::span<const char* const> arguments) {
     return answer;
 }
 
-std::optional<int> follow_command_line(int argc, const char* const argv[]) {
-    const auto count = static_cast<std::size_t>(argc > 1 ? argc - 1 : 0);
-    const CommandLineAnswer answer = answer_command_line({argv + 1, count});
-    if (answer.open_window) {
-        return std::nullopt;
-    }
+int write_to_standard_streams(const CommandLineAnswer& answer) {
     std::fputs(answer.standard_error.c_str(), stderr);
     std::fputs(answer.standard_output.c_str(), stdout);
     // A full disk or a closed pipe must not pass for a printed answer.
@@ -87,6 +84,15 @@ std::optional<int> follow_command_line(int argc, const char* const argv[]) {
         return 1;
     }
     return answer.exit_status;
+}
+
+std::optional<int> follow_command_line(int argc, const char* const argv[]) {
+    const auto count = static_cast<std::size_t>(argc > 1 ? argc - 1 : 0);
+    const CommandLineAnswer answer = answer_command_line({argv + 1, count});
+    if (answer.open_window) {
+        return std::nullopt;
+    }
+    return show_answer(answer);
 }
 
 }  // namespace app

@@ -18,8 +18,12 @@ struct CommandLineAnswer {
 // argument, wherever it stands, is refused.
 CommandLineAnswer answer_command_line(std::span<const char* const> arguments);
 
-// Writes the answer to argv and returns the exit status, or nothing when the window should open.
-// A failed write to standard output ends with status 1.
+// Writes the answer to the standard streams and returns its exit status; a failed write to
+// standard output ends with status 1.
+int write_to_standard_streams(const CommandLineAnswer& answer);
+
+// Shows the answer to argv where its user looks and returns the exit status, or nothing when the
+// window should open.
 std::optional<int> follow_command_line(int argc, const char* const argv[]);
 
 }  // namespace app
