@@ -39,7 +39,8 @@ SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:stri
 # packaging/windows/README.md).
 WINDOWS_DIR ?= build-windows
 WINDOWS_PACKAGES := cmake make pkg-config libsdl2-dev libturbojpeg0-dev dpkg-dev \
-                    g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev nasm nsis wine wine64
+                    g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev nasm nsis wine wine64 \
+                    xdotool x11-utils
 WINE_RUN := $(CURDIR)/packaging/windows/wine-run
 WINEPREFIX_DIR := $(CURDIR)/$(WINDOWS_DIR)/wine
 
@@ -89,8 +90,9 @@ test: build
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_CYCLE_BENCH=OFF \
 	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)"
-	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target engine-cycle core-tests display-tests core-fuzz-tests window-tests
+	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target engine-cycle core-tests app-tests display-tests core-fuzz-tests window-tests
 	$(SANITIZE_ENV) $(SANITIZE_DIR)/tests/unit/core-tests
+	$(SANITIZE_ENV) $(SANITIZE_DIR)/tests/unit/app-tests
 	$(SANITIZE_ENV) $(SANITIZE_DIR)/tests/unit/display-tests
 	$(SANITIZE_ENV) $(SANITIZE_DIR)/tests/fuzz/core-fuzz-tests
 	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -L window-smoke
@@ -131,11 +133,11 @@ windows:
 
 # Under Wine: the core tests built for Windows, then on a private Xvfb with a window manager
 # (as every Windows desktop has one) the window tests of the Linux build against
-# engine-cycle.exe, and the installer's silent install and uninstall. The tests' Wine session
-# ends before the window tests start theirs, which needs the display.
+# engine-cycle.exe, its message boxes, and the installer's silent install and uninstall. The
+# tests' Wine session ends before the window tests start theirs, which needs the display.
 test-windows: windows build
 	cmake -S . -B $(WINDOWS_DIR) -DBUILD_TESTING=ON -DENGINE_CYCLE_GTEST_SOURCE=/usr/src/googletest
-	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target core-tests core-fuzz-tests frames-test
+	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target core-tests app-tests core-fuzz-tests frames-test message-box-text
 	@# One Wine server for the whole run, started once the build is done: a test that starts as
 	@# an idle server ends would fail, and the retries cover a client that meets one all the same.
 	WINEPREFIX=$(WINEPREFIX_DIR) wineserver --persistent=15
@@ -149,6 +151,9 @@ test-windows: windows build
 	  ENGINE_CYCLE_TEST_COMMAND="$(WINE_RUN) $(WINEPREFIX_DIR) $(CURDIR)/$(WINDOWS_DIR)/engine-cycle.exe" \
 	  $(BUILD_DIR)/tests/window/window-tests \
 	  --gtest_filter='StartUp.*:Keys*:Pace.*:Ending*:-Ending.AfterTheServerStoppedTimingTheFramesIsClean'
+	tests/windows/message_box_test.sh $(WINE_RUN) $(WINEPREFIX_DIR) $(WINDOWS_DIR)/engine-cycle.exe \
+	  $(WINDOWS_DIR)/tests/windows/message-box-text.exe \
+	  $$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")/\1/p' $(WINDOWS_DIR)/CPackConfig.cmake)
 	tests/windows/installer_test.sh $(WINE_RUN) $(WINDOWS_DIR)/wine-installer \
 	  $(WINDOWS_DIR)/$$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")/\1/p' $(WINDOWS_DIR)/CPackConfig.cmake).exe \
 	  $(BUILD_DIR)/tests/window/window-tests
