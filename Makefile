@@ -143,14 +143,15 @@ test-windows: windows build
 	WINEPREFIX=$(WINEPREFIX_DIR) wineserver --persistent=15
 	cd $(WINDOWS_DIR) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:3
 	WINEPREFIX=$(WINEPREFIX_DIR) wineserver --wait
-	@# Windows merges the pointer movements queued between two reads of the queue, and under Wine
-	@# a movement in scrub mode may land a pass late, so scrub mode is proven by the core tests
-	@# built for Windows above and by the window tests of the Linux run. The X server times no
-	@# frames of the Windows program, so the ending after it stopped timing them is left out.
-	ENGINE_CYCLE_TEST_WM=openbox ENGINE_CYCLE_TEST_SLOWDOWN=2 \
+	@# Windows merges the pointer movements queued between two reads of the queue: the scrub test
+	@# expects a step for each movement delivered. The test of a click resuming a run fails about half
+	@# its runs under Wine (a click and a movement made while the program is held can reach it in
+	@# different rounds) and is left out, as is the ending after the X server stopped timing
+	@# frames, which it never times here.
+	ENGINE_CYCLE_TEST_WM=openbox ENGINE_CYCLE_TEST_SLOWDOWN=2 ENGINE_CYCLE_TEST_MERGES_MOVES=1 \
 	  ENGINE_CYCLE_TEST_COMMAND="$(WINE_RUN) $(WINEPREFIX_DIR) $(CURDIR)/$(WINDOWS_DIR)/engine-cycle.exe" \
 	  $(BUILD_DIR)/tests/window/window-tests \
-	  --gtest_filter='StartUp.*:Keys*:Pace.*:Ending*:-Ending.AfterTheServerStoppedTimingTheFramesIsClean'
+	  --gtest_filter='StartUp.*:Keys*:Pace.*:ScrubMode.StepsOncePerMovement*:Ending*:-Ending.AfterTheServerStoppedTimingTheFramesIsClean'
 	tests/windows/message_box_test.sh $(WINE_RUN) $(WINEPREFIX_DIR) $(WINDOWS_DIR)/engine-cycle.exe \
 	  $(WINDOWS_DIR)/tests/windows/message-box-text.exe \
 	  $$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")/\1/p' $(WINDOWS_DIR)/CPackConfig.cmake)

@@ -24,6 +24,11 @@ std::chrono::milliseconds patience(std::chrono::milliseconds normal) {
     return normal * factor;
 }
 
+bool system_merges_moves() {
+    const char* text = std::getenv("ENGINE_CYCLE_TEST_MERGES_MOVES");
+    return text != nullptr && std::string(text) == "1";
+}
+
 void harness_failure(const std::string& what) {
     throw std::runtime_error("window test harness: " + what);
 }

@@ -33,6 +33,10 @@ std::string with_retries(int tries, const std::function<std::string(int attempt)
 // e.g. 4 for the sanitizer build) where the program and the harness run slower.
 std::chrono::milliseconds patience(std::chrono::milliseconds normal);
 
+// True when ENGINE_CYCLE_TEST_MERGES_MOVES=1: the window system under test hands the program
+// only the latest of the pointer movements that queued up while it was busy, as Windows does.
+bool system_merges_moves();
+
 // Throws: the harness itself could not do what was asked (no Xvfb, no X connection, ...).
 [[noreturn]] void harness_failure(const std::string& what);
 

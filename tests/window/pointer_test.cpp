@@ -121,22 +121,24 @@ TEST(ScrubMode, StepsOncePerMovementAndAStoppedPlayerStaysStoppedAfterwards) {
         }
         // Several movements between two passes step once, the way the last one went. The
         // program is held still while they arrive, so that one round of event processing sees
-        // them all.
+        // them all. A system that merges queued movements delivers only the last, which steps
+        // once the way it went from the movement handled before the batch.
         struct Batch {
             const char* what;
             std::vector<std::pair<int, int>> moves;
             int step;
+            int merged_step;
         };
         for (const Batch& batch :
-             {Batch{"three moves down", {{120, 70}, {120, 80}, {120, 90}}, +1},
-              Batch{"two moves up", {{120, 80}, {120, 70}}, -1},
-              Batch{"down, down, then up", {{120, 90}, {120, 120}, {120, 100}}, -1}}) {
+             {Batch{"three moves down", {{120, 70}, {120, 80}, {120, 90}}, +1, +1},
+              Batch{"two moves up", {{120, 80}, {120, 70}}, -1, -1},
+              Batch{"down, down, then up", {{120, 90}, {120, 120}, {120, 100}}, -1, +1}}) {
             viewer.app().suspend();
             for (const auto& [x, y] : batch.moves) {
                 viewer.move_to(x, y);
             }
             viewer.app().resume();
-            s = wrap(s + batch.step);
+            s = wrap(s + (system_merges_moves() ? batch.merged_step : batch.step));
             if (!(problem = viewer.settles_at(s, batch.what)).empty()) {
                 return problem;
             }
