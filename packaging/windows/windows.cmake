@@ -29,6 +29,11 @@ install(TARGETS engine-cycle RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION . RENAME copyright.txt)
 
 set(CPACK_GENERATOR NSIS64 ZIP)
+# The installer's script comes from NSIS.template.in here: it offers the install for anyone using
+# this computer or for the current user alone.
+set(CPACK_MODULE_PATH ${windows_dir})
+# The licence page shows the program's copyright and licence.
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/packaging/copyright)
 set(CPACK_PACKAGE_FILE_NAME "engine-cycle-${PROJECT_VERSION}-win64")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY engine-cycle)
 set(CPACK_PACKAGE_EXECUTABLES engine-cycle engine-cycle)
