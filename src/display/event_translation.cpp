@@ -1,7 +1,9 @@
 #include "display/event_translation.h"
 
+#include <string_view>
 #include <utility>
 
+#include "display/utf8_decoding.h"
 #include "input/key_bindings.h"
 
 namespace display {
@@ -14,45 +16,13 @@ std::uint32_t button_bit(std::uint8_t button) {
 
 // Calls `sink` with the UTF-16 code units of UTF-8 `text`; malformed sequences are skipped.
 template <class Sink>
-void for_each_utf16_unit(const char* text, Sink sink) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p != 0) {
-        char32_t cp = 0;
-        int extra = 0;
-        if (*p < 0x80) {
-            cp = *p;
-        } else if ((*p & 0xE0) == 0xC0) {
-            cp = *p & 0x1Fu;
-            extra = 1;
-        } else if ((*p & 0xF0) == 0xE0) {
-            cp = *p & 0x0Fu;
-            extra = 2;
-        } else if ((*p & 0xF8) == 0xF0) {
-            cp = *p & 0x07u;
-            extra = 3;
-        } else {
-            ++p;
-            continue;
+void for_each_utf16_unit(std::string_view text, Sink sink) {
+    while (!text.empty()) {
+        const Utf8Sequence sequence = first_utf8_sequence(text);
+        if (sequence.well_formed) {
+            put_utf16(sequence.code_point, sink);
         }
-        ++p;
-        bool complete = true;
-        for (int i = 0; i < extra; ++i, ++p) {
-            if ((*p & 0xC0) != 0x80) {
-                complete = false;
-                break;
-            }
-            cp = (cp << 6) | (*p & 0x3Fu);
-        }
-        if (!complete) {
-            continue;
-        }
-        if (cp < 0x10000) {
-            sink(static_cast<char16_t>(cp));
-        } else {
-            cp -= 0x10000;
-            sink(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            sink(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        }
+        text.remove_prefix(sequence.length);
     }
 }
 

@@ -163,6 +163,8 @@ TEST(EventTranslation, TextBecomesOneCharacterEventEach) {
     EXPECT_EQ(characters(translate(translator, text("\xC3+\xFF*"))),
               (std::vector<char16_t>{u'+', u'*'}))
         << "broken sequences are skipped; the characters around them still count";
+    EXPECT_EQ(characters(translate(translator, text("/\xE2\x82"))), (std::vector<char16_t>{u'/'}))
+        << "a sequence cut off by the end of the text is skipped";
 }
 
 TEST(EventTranslation, EscapeComesFromTheKeyOtherKeysFromText) {

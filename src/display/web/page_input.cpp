@@ -5,6 +5,7 @@
 #include <string>
 
 #include "display/picture_geometry.h"
+#include "display/utf8_decoding.h"
 #include "input/end_request.h"
 #include "input/key_bindings.h"
 
@@ -28,41 +29,15 @@ std::uint32_t button_bit(int button) {
 
 // The UTF-16 code units of a key's name when it names one character, else none.
 std::u16string one_character(std::string_view utf8) {
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    const std::size_t size = utf8.size();
-    if (size == 0) {
+    if (utf8.empty()) {
         return {};
     }
-    std::size_t length = 0;
-    char32_t cp = 0;
-    if (p[0] < 0x80) {
-        length = 1;
-        cp = p[0];
-    } else if ((p[0] & 0xE0) == 0xC0) {
-        length = 2;
-        cp = p[0] & 0x1Fu;
-    } else if ((p[0] & 0xF0) == 0xE0) {
-        length = 3;
-        cp = p[0] & 0x0Fu;
-    } else if ((p[0] & 0xF8) == 0xF0) {
-        length = 4;
-        cp = p[0] & 0x07u;
+    const Utf8Sequence sequence = first_utf8_sequence(utf8);
+    std::u16string units;
+    if (sequence.well_formed && sequence.length == utf8.size()) {
+        put_utf16(sequence.code_point, [&](char16_t unit) { units += unit; });
     }
-    if (length == 0 || size != length) {
-        return {};
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80) {
-            return {};
-        }
-        cp = (cp << 6) | (p[i] & 0x3Fu);
-    }
-    if (cp < 0x10000) {
-        return std::u16string(1, static_cast<char16_t>(cp));
-    }
-    cp -= 0x10000;
-    return {static_cast<char16_t>(0xD800 + (cp >> 10)),
-            static_cast<char16_t>(0xDC00 + (cp & 0x3FF))};
+    return units;
 }
 
 bool is_bound(char16_t character) {
