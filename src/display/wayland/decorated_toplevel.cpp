@@ -7,9 +7,6 @@ namespace display::wayland {
 
 namespace {
 
-// How long a compositor may take to configure a new window before the program gives up on it.
-constexpr std::chrono::seconds kConfigureLimit{10};
-
 // libdecor's errors concern decorations only: the window goes on without them.
 void ignore_error(libdecor*, libdecor_error, const char*) {}
 

@@ -5,13 +5,6 @@
 
 namespace display::wayland {
 
-namespace {
-
-// How long a compositor may take to configure a new window before the program gives up on it.
-constexpr std::chrono::seconds kConfigureLimit{10};
-
-}  // namespace
-
 ShellToplevel::ShellToplevel(Connection& connection, wl_surface* surface, const char* caption,
                              const char* app_id, int width, int height)
     : Toplevel({width, height}),

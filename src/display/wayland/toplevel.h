@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "display/wayland/connection.h"
@@ -29,6 +30,9 @@ public:
     const WindowState& state() const { return state_; }
 
 protected:
+    // How long a compositor may take to configure a new window before the program gives up on it.
+    static constexpr std::chrono::seconds kConfigureLimit{10};
+
     explicit Toplevel(WindowSize size) : state_{size}, own_size_(size) {}
     // The size a configuration of `width` x `height` gives the window: 0 x 0 leaves the size to
     // the program.
