@@ -133,21 +133,23 @@ windows:
 
 # Under Wine: the core tests built for Windows, then on a private Xvfb with a window manager
 # (as every Windows desktop has one) the window tests of the Linux build against
-# engine-cycle.exe, its message boxes, and the installer's silent install and uninstall. The
-# tests' Wine session ends before the window tests start theirs, which needs the display.
+# engine-cycle.exe, its message boxes, Wine's own keeping of a button, and the installer's
+# silent install and uninstall. The tests' Wine session ends before the window tests start
+# theirs, which needs the display.
 test-windows: windows build
 	cmake -S . -B $(WINDOWS_DIR) -DBUILD_TESTING=ON -DENGINE_CYCLE_GTEST_SOURCE=/usr/src/googletest
-	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target core-tests app-tests core-fuzz-tests frames-test message-box-text
+	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target core-tests app-tests core-fuzz-tests frames-test \
+	  message-box-text button-state
 	@# One Wine server for the whole run, started once the build is done: a test that starts as
 	@# an idle server ends would fail, and the retries cover a client that meets one all the same.
 	WINEPREFIX=$(WINEPREFIX_DIR) wineserver --persistent=15
 	cd $(WINDOWS_DIR) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:3
 	WINEPREFIX=$(WINEPREFIX_DIR) wineserver --wait
 	@# Windows merges the pointer movements queued between two reads of the queue: the scrub test
-	@# expects a step for each movement delivered. The test of a click resuming a run fails about half
-	@# its runs under Wine (a click and a movement made while the program is held can reach it in
-	@# different rounds) and is left out, as is the ending after the X server stopped timing
-	@# frames, which it never times here.
+	@# expects a step for each movement delivered. The test of a click resuming a run fails about
+	@# half its runs under Wine (a click and a movement made while the program is held can reach
+	@# it in different rounds) and is left out, as is the ending after the X server stopped
+	@# timing frames, which it never times here.
 	ENGINE_CYCLE_TEST_WM=openbox ENGINE_CYCLE_TEST_SLOWDOWN=2 ENGINE_CYCLE_TEST_MERGES_MOVES=1 \
 	  ENGINE_CYCLE_TEST_COMMAND="$(WINE_RUN) $(WINEPREFIX_DIR) $(CURDIR)/$(WINDOWS_DIR)/engine-cycle.exe" \
 	  $(BUILD_DIR)/tests/window/window-tests \
@@ -155,6 +157,8 @@ test-windows: windows build
 	tests/windows/message_box_test.sh $(WINE_RUN) $(WINEPREFIX_DIR) $(WINDOWS_DIR)/engine-cycle.exe \
 	  $(WINDOWS_DIR)/tests/windows/message-box-text.exe \
 	  $$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")/\1/p' $(WINDOWS_DIR)/CPackConfig.cmake)
+	tests/windows/held_button_test.sh $(WINE_RUN) $(WINEPREFIX_DIR) $(WINDOWS_DIR)/engine-cycle.exe \
+	  $(WINDOWS_DIR)/tests/windows/button-state.exe
 	tests/windows/installer_test.sh $(WINE_RUN) $(WINDOWS_DIR)/wine-installer \
 	  $(WINDOWS_DIR)/$$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")/\1/p' $(WINDOWS_DIR)/CPackConfig.cmake).exe \
 	  $(BUILD_DIR)/tests/window/window-tests

@@ -13,39 +13,15 @@ set -euo pipefail
 wine_run="$1" prefix="$2" version="$5"
 program="$(cd "$(dirname "$3")" && pwd)/$(basename "$3")"
 box_text="$(cd "$(dirname "$4")" && pwd)/$(basename "$4")"
-export WINEPREFIX="$(mkdir -p "$prefix" && cd "$prefix" && pwd)"
+WINEPREFIX="$(mkdir -p "$prefix" && cd "$prefix" && pwd)"
+export WINEPREFIX
 scratch="$(mktemp -d)"
 
-display_pipe="$scratch/display"
-mkfifo "$display_pipe"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_pipe" >/dev/null 2>&1 &
-xvfb=$!
-read -r display_number <"$display_pipe"
-export DISPLAY=":$display_number"
-openbox >/dev/null 2>&1 &
-window_manager=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-finish() {
-  WINEPREFIX="$WINEPREFIX" wineserver -k >/dev/null 2>&1 || true
-  kill "$window_manager" "$xvfb" 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap finish EXIT
-# Wine's session starts afresh on this display.
-wineserver -k >/dev/null 2>&1 || true
-wineserver --wait
+# shellcheck source=tests/windows/wine_desktop.sh
+source "$(dirname "$0")/wine_desktop.sh"
 
-failures=0
-fail() {
-  echo "FAILED: $*"
-  failures=$((failures + 1))
-}
-
-# expect_box <what> <status> <text> <command...>: runs the
-# command, reads the box it shows, answers it with Return and checks the exit status.
+# expect_box <what> <status> <text> <command...>: runs the command, reads the box it shows,
+# answers it with Return and checks the exit status.
 expect_box() {
   local what="$1" status="$2" text="$3"
   shift 3
@@ -120,5 +96,4 @@ for case in "--version:0:engine-cycle $version" "--bogus:2:"; do
   [[ $got -eq 124 ]] || echo "ok: $argument with standard streams prints there and shows no box"
 done
 
-[[ $failures -eq 0 ]] || { echo "message boxes under Wine: $failures checks failed"; exit 1; }
-echo "message boxes under Wine: all checks passed"
+finish_wine_test "message boxes under Wine"

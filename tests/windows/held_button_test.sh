@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Wine's own behaviour, which the window tests under Wine must step around: when a program ends
+# on a press of the left button (the second press of a double-click ends engine-cycle) and the
+# release comes after its window has gone, no window of Wine receives the release, and Wine keeps
+# the button down for the session. The next program then reads the button as held when its
+# window is activated: its first press counts as the click that activated the window and is
+# dropped, no capture follows it, and a drag from the picture is not followed beyond the window.
+# A release that reaches a window of Wine clears it. Real Windows tracks the button itself.
+# usage: tests/windows/held_button_test.sh <wine-run> <prefix> <engine-cycle.exe> <button-state.exe>
+set -euo pipefail
+[[ $# -eq 4 ]] || {
+  echo "usage: $0 <wine-run> <prefix> <engine-cycle.exe> <button-state.exe>" >&2
+  exit 2
+}
+wine_run="$1" prefix="$2"
+program="$(cd "$(dirname "$3")" && pwd)/$(basename "$3")"
+button_state="$(cd "$(dirname "$4")" && pwd)/$(basename "$4")"
+WINEPREFIX="$(mkdir -p "$prefix" && cd "$prefix" && pwd)"
+export WINEPREFIX
+scratch="$(mktemp -d)"
+
+# shellcheck source=tests/windows/wine_desktop.sh
+source "$(dirname "$0")/wine_desktop.sh"
+# One Wine session for the whole test: the button's state is the session's.
+wineserver --persistent
+
+# start_program: starts engine-cycle, waits for its window and puts the pointer on the picture.
+start_program() {
+  "$wine_run" "$WINEPREFIX" "$program" >/dev/null 2>"$scratch/err" &
+  app=$!
+  window="$(xdotool search --sync --onlyvisible --limit 1 --name '^Torvelund Quessamor')"
+  local X Y
+  eval "$(xdotool getwindowgeometry --shell "$window" | grep '^[XY]=')"
+  xdotool mousemove $((X + 200)) $((Y + 150))
+  sleep 0.5
+}
+# ended_with_status_zero: waits up to 10 s for the program to end with status 0.
+ended_with_status_zero() {
+  for _ in $(seq 100); do
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.1
+  done
+  local status=0
+  kill -0 "$app" 2>/dev/null && { kill "$app"; return 1; }
+  wait "$app" || status=$?
+  [[ $status -eq 0 ]]
+}
+session_button() {
+  "$wine_run" "$WINEPREFIX" "$button_state" | tr -d '\r'
+}
+
+start_program
+# A double-click whose second press is held until the program has ended.
+xdotool click 1 sleep 0.05 mousedown 1
+ended_with_status_zero || fail "the double-click did not end the program with status 0"
+xdotool mouseup 1
+state="$(session_button)"
+if [[ $state == down ]]; then
+  echo "ok: Wine keeps the left button down after a program ended on its press and the release reached no window of Wine"
+else
+  fail "after a release that reached no window of Wine, the session's left button is $state"
+fi
+
+start_program
+xdotool click 1 sleep 0.6 key Escape
+ended_with_status_zero || fail "ESC did not end the program with status 0"
+state="$(session_button)"
+if [[ $state == up ]]; then
+  echo "ok: a click whose release reaches a window of Wine leaves the button up again"
+else
+  fail "after a click on the window the session's left button is $state"
+fi
+
+finish_wine_test "the left button's state under Wine"
