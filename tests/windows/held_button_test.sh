@@ -13,14 +13,10 @@ set -euo pipefail
   exit 2
 }
 wine_run="$1" prefix="$2"
-program="$(cd "$(dirname "$3")" && pwd)/$(basename "$3")"
-button_state="$(cd "$(dirname "$4")" && pwd)/$(basename "$4")"
-WINEPREFIX="$(mkdir -p "$prefix" && cd "$prefix" && pwd)"
-export WINEPREFIX
-scratch="$(mktemp -d)"
-
 # shellcheck source=tests/windows/wine_desktop.sh
 source "$(dirname "$0")/wine_desktop.sh"
+program="$(absolute_path "$3")"
+button_state="$(absolute_path "$4")"
 # One Wine session for the whole test: the button's state is the session's.
 wineserver --persistent
 

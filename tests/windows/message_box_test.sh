@@ -11,14 +11,10 @@ set -euo pipefail
   exit 2
 }
 wine_run="$1" prefix="$2" version="$5"
-program="$(cd "$(dirname "$3")" && pwd)/$(basename "$3")"
-box_text="$(cd "$(dirname "$4")" && pwd)/$(basename "$4")"
-WINEPREFIX="$(mkdir -p "$prefix" && cd "$prefix" && pwd)"
-export WINEPREFIX
-scratch="$(mktemp -d)"
-
 # shellcheck source=tests/windows/wine_desktop.sh
 source "$(dirname "$0")/wine_desktop.sh"
+program="$(absolute_path "$3")"
+box_text="$(absolute_path "$4")"
 
 # expect_box <what> <status> <text> <command...>: runs the command, reads the box it shows,
 # answers it with Return and checks the exit status.

@@ -1,7 +1,16 @@
-# shellcheck shell=bash disable=SC2154 # scratch is the sourcing test's
+# shellcheck shell=bash disable=SC2154 # prefix is the sourcing test's
 # Sourced by the tests under Wine: a private Xvfb with a window manager, as every Windows desktop
-# has one, and a Wine session of its own on it; `fail` and `finish_wine_test` for the report.
-# Needs WINEPREFIX set and `scratch` (a folder of the test's, removed at exit).
+# has one, and a Wine session of its own on it in the prefix `prefix`; `scratch`, a folder of the
+# test's removed at exit; `fail` and `finish_wine_test` for the report.
+
+# The absolute path of a file that exists.
+absolute_path() {
+  echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+}
+
+WINEPREFIX="$(mkdir -p "$prefix" && cd "$prefix" && pwd)"
+export WINEPREFIX
+scratch="$(mktemp -d)"
 
 display_pipe="$scratch/display"
 mkfifo "$display_pipe"
