@@ -1,6 +1,5 @@
 # The windowed program's layers, included by src/CMakeLists.txt: frames, the window, its native
 # backends and start-up, then the program itself.
-find_package(SDL2 REQUIRED CONFIG)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 find_package(Threads REQUIRED)
@@ -28,55 +27,41 @@ add_layer(engine-cycle-display display
   SOURCES
     display/player_window.cpp
     display/frame_schedule.cpp
-    display/window_surface.cpp
-    display/surface_frames.cpp
-    display/sdl_backend.cpp
+    display/input_translation.cpp
     display/picture_painting.cpp
-    display/event_translation.cpp
-    display/video_driver.cpp
     display/window_icon.cpp
     "${icon_source}"
-  LINKS engine-cycle-frames engine-cycle-input engine-cycle-player SDL2::SDL2)
+  LINKS engine-cycle-frames engine-cycle-input engine-cycle-player)
 
-# Native backends, one folder each: the layers app/ links, and the names that tell
-# app/backend_choice.cpp which of them this build has.
-set(native_backends)
-set(native_backend_names)
-option(ENGINE_CYCLE_NATIVE_BACKENDS
-       "Build the native window backends (off: the plain SDL backend everywhere, to compare them)" ON)
-# What the backends of POSIX systems share: sleeping on a window system's connection.
-if(ENGINE_CYCLE_NATIVE_BACKENDS AND NOT WIN32)
+# The window systems, one folder and one block each, in the order the program tries them. A
+# block builds its layer and registers it: the name SDL_VIDEODRIVER may give, the layer, the
+# header that declares its open_window() and that function.
+set(window_system_layers)
+set(window_system_folders)
+set(window_system_includes "")
+set(window_system_entries "")
+function(register_window_system name layer folder header open)
+  set(window_system_layers ${window_system_layers} ${layer} PARENT_SCOPE)
+  set(window_system_folders ${window_system_folders} ${folder} PARENT_SCOPE)
+  set(window_system_includes "${window_system_includes}#include \"${header}\"\n" PARENT_SCOPE)
+  set(window_system_entries "${window_system_entries}    {\"${name}\", &${open}},\n" PARENT_SCOPE)
+endfunction()
+
+# What the window systems of POSIX systems share: sleeping on a connection.
+if(NOT WIN32)
   add_layer(engine-cycle-display-posix display/posix
     SEES common
     SOURCES display/posix/connection_wait.cpp
     LINKS engine-cycle-common)
 endif()
-find_package(X11)
-if(ENGINE_CYCLE_NATIVE_BACKENDS AND X11_FOUND AND NOT WIN32)
-  # Frames kept in the X server through Xlib, runs of them timed by the server (the SYNC
-  # extension, from libXext; one request through XCB).
-  if(NOT X11_Xext_FOUND OR NOT X11_X11_xcb_FOUND OR NOT X11_xcb_FOUND)
-    message(FATAL_ERROR "The X11 window needs libXext, libxcb and libX11-xcb (see RUN_PACKAGES in the Makefile)")
-  endif()
-  add_layer(engine-cycle-display-x11 display/x11
-    SEES common player frames display display/posix
-    SOURCES
-      display/x11/x11_backend.cpp
-      display/x11/error_report.cpp
-      display/x11/flood_cut.cpp
-      display/x11/server_frames.cpp
-      display/x11/server_frame_timer.cpp
-    LINKS engine-cycle-display engine-cycle-display-posix X11::X11 X11::Xext X11::X11_xcb X11::xcb)
-  list(APPEND native_backends engine-cycle-display-x11)
-  list(APPEND native_backend_names ENGINE_CYCLE_BACKEND_X11)
-endif()
+
 find_package(PkgConfig)
 if(PkgConfig_FOUND)
   pkg_check_modules(WAYLAND IMPORTED_TARGET wayland-client wayland-cursor xkbcommon libdecor-0)
   pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
   find_program(WAYLAND_SCANNER wayland-scanner)
 endif()
-if(ENGINE_CYCLE_NATIVE_BACKENDS AND NOT WIN32 AND WAYLAND_FOUND)
+if(NOT WIN32 AND WAYLAND_FOUND)
   if(NOT WAYLAND_PROTOCOLS_DIR OR NOT WAYLAND_SCANNER)
     message(FATAL_ERROR "The Wayland window needs wayland-protocols and wayland-scanner (see RUN_PACKAGES in the Makefile)")
   endif()
@@ -116,27 +101,58 @@ if(ENGINE_CYCLE_NATIVE_BACKENDS AND NOT WIN32 AND WAYLAND_FOUND)
       display/wayland/shm_frames.cpp
       display/wayland/shared_memory.cpp
     LINKS engine-cycle-display engine-cycle-display-posix engine-cycle-wayland-protocols)
-  list(APPEND native_backends engine-cycle-display-wayland)
-  list(APPEND native_backend_names ENGINE_CYCLE_BACKEND_WAYLAND)
+  register_window_system(wayland engine-cycle-display-wayland display/wayland
+                         display/wayland/open_window.h display::wayland::open_window)
 endif()
 
+find_package(X11)
+if(NOT WIN32 AND X11_FOUND)
+  # A window of the program's own on one Xlib connection, its frames kept in the X server.
+  pkg_check_modules(XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon)
+  add_layer(engine-cycle-display-x11 display/x11
+    SEES common player frames display display/posix
+    SOURCES
+      display/x11/x11_backend.cpp
+      display/x11/error_report.cpp
+      display/x11/server_frames.cpp
+    LINKS engine-cycle-display engine-cycle-display-posix X11::X11 PkgConfig::XKBCOMMON)
+  register_window_system(x11 engine-cycle-display-x11 display/x11
+                         display/x11/open_window.h display::x11::open_window)
+endif()
+
+# SDL's window, where no window system of the program's own exists (Windows); on Linux only on
+# request, to test it on X11.
+option(ENGINE_CYCLE_SDL_BACKEND "Build the SDL window on a system with windows of its own" OFF)
+if(WIN32 OR ENGINE_CYCLE_SDL_BACKEND)
+  find_package(SDL2 REQUIRED CONFIG)
+  add_layer(engine-cycle-display-sdl display/sdl
+    SEES common player frames display
+    SOURCES
+      display/sdl/sdl_backend.cpp
+    LINKS engine-cycle-display SDL2::SDL2)
+  register_window_system(sdl engine-cycle-display-sdl display/sdl
+                         display/sdl/open_window.h display::sdl::open_window)
+endif()
+
+# The registry app/window_systems.cpp reads: every window system this build has, in order.
+file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/generated/window_system_list.inc"
+  CONTENT "${window_system_includes}\nnamespace app {\n\ninline constexpr WindowSystem kWindowSystems[] = {\n${window_system_entries}};\n\n}  // namespace app\n")
+
 add_layer(engine-cycle-app app
-  SEES common player input frames display display/x11 display/wayland
+  SEES common player input frames display ${window_system_folders}
   SOURCES
     app/command_line.cpp
     app/answer_route.cpp
     app/process_setup.cpp
-    app/backend_choice.cpp
-  LINKS engine-cycle-display)
+    app/window_systems.cpp
+  LINKS engine-cycle-display ${window_system_layers})
+target_include_directories(engine-cycle-app PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/generated")
 # Where answers and failures are shown: a Windows program has no console of its own.
 if(WIN32)
   target_sources(engine-cycle-app PRIVATE app/answer_output_windows.cpp app/failure_report_windows.cpp)
 else()
   target_sources(engine-cycle-app PRIVATE app/answer_output.cpp app/failure_report.cpp)
 endif()
-target_link_libraries(engine-cycle-app PUBLIC ${native_backends})
-set_source_files_properties(app/backend_choice.cpp PROPERTIES
-  COMPILE_DEFINITIONS "${native_backend_names}")
 # --version prints the project's version as CMake knows it.
 set_source_files_properties(app/command_line.cpp PROPERTIES
   COMPILE_DEFINITIONS ENGINE_CYCLE_VERSION="${PROJECT_VERSION}")

@@ -6,8 +6,6 @@
 
 namespace display {
 
-class FrameTimer;
-
 // Where a backend keeps the 24 frames and how one of them reaches the picture area.
 class FrameStore {
 public:
@@ -24,9 +22,6 @@ public:
     // Puts the whole window on screen again with frame `index` in its picture area (none yet
     // when it is not held), after the window was exposed or, when `resized`, resized.
     virtual void repaint(std::uint32_t index, bool resized) = 0;
-
-    // The window system's own timing of these frames, or null where the program shows each.
-    virtual FrameTimer* frame_timer() { return nullptr; }
 };
 
 }  // namespace display

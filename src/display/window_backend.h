@@ -1,47 +1,51 @@
 #pragma once
 
-#include <SDL.h>
-
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
 
 #include "display/frame_store.h"
+#include "display/window_input.h"
 
 namespace display {
 
-// What a backend tells of an event SDL reports, from what only its window system knows.
-struct EventNotes {
-    // The event only reports that the pointer left the window: no movement over the picture.
-    bool only_pointer_leaving = false;
-    // Input the backend dropped from a flood held an end request (ESC, a close request), or an
-    // exposure of the window.
-    bool dropped_end_request = false;
-    bool dropped_exposure = false;
-};
-
-// What differs between window systems: where the frames are kept and how one reaches the
-// screen, how a wait sleeps, how events are read, and what the window system tells beyond SDL's
-// events. Chosen once, when the window is created.
+// What differs between window systems: the window itself, where the frames are kept and how
+// one reaches the screen, how input is read and how a wait sleeps. Every backend speaks the
+// program's words (WindowInput) and no library's.
 class WindowBackend {
 public:
     using Clock = std::chrono::steady_clock;
+    // Takes each piece of input as the backend reads it, oldest first.
+    using InputSink = std::function<void(const WindowInput&)>;
+
     virtual ~WindowBackend() = default;
 
     virtual FrameStore& frames() = 0;
 
-    // Sleeps until `deadline` or until the window system has input, whichever is first. The
-    // deadline holds across a stopped and continued process: past it, the sleep ends at once.
+    // Puts the window, created hidden, on screen with the picture area painted; returns once it
+    // is there.
+    virtual void show_window() = 0;
+
+    // Hands `sink` what the window system has reported since the last call, without waiting.
+    // One call reads a bounded amount: under a flood, what arrives while it reads waits for the
+    // next call.
+    virtual void read_input(const InputSink& sink) = 0;
+
+    // Sleeps until `deadline` or until the window system may have input, whichever is first.
+    // The deadline holds across a stopped and continued process: past it, the sleep ends at once.
     virtual void sleep_until_input(Clock::time_point deadline) = 0;
-
-    // False only when the window system certainly holds no event for the window, so that a
-    // pass with no input costs no round through the event pump.
-    virtual bool may_have_input() = 0;
-
-    // Reads the window system's events into SDL's queue, through its event filter: SDL's own
-    // pump, where SDL keeps the window.
-    virtual void pump_events() { SDL_PumpEvents(); }
-
-    // Looks at each event SDL reports, before it is translated for the player.
-    virtual EventNotes notes_on(const SDL_Event& event) = 0;
 };
+
+// What a backend's open_window() gives: the window, still hidden, or why its window system
+// cannot be reached here ("DISPLAY is not set"), in the user's words.
+struct OpenedWindow {
+    std::unique_ptr<WindowBackend> backend;
+    std::string obstacle;
+};
+
+// Every backend has one: opens the player's window titled `caption` on its window system.
+// Throws common::Failure when the window system answers but the window cannot be made.
+using OpenWindow = OpenedWindow (*)(const char* caption);
 
 }  // namespace display
