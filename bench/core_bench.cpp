@@ -54,7 +54,7 @@ BENCHMARK(BM_DispatchKey);
 
 // A window whose waits take no time and that hands out `moves_per_pass` pointer moves after
 // every pass; it asks to end after a fixed number of passes.
-class IdleWindow final : public player::BlockingWindow {
+class IdleWindow final : public player::Window {
 public:
     IdleWindow(std::int64_t passes, int moves_per_pass)
         : passes_left_(passes), moves_(moves_per_pass) {}
@@ -69,10 +69,8 @@ public:
             events.emplace_back(player::PointerMove{0.5f, y_});
         }
     }
-    player::WaitOutcome wait(std::chrono::nanoseconds) override {
-        return --passes_left_ > 0 ? player::WaitOutcome::Elapsed
-                                  : player::WaitOutcome::EndRequested;
-    }
+    // A wait that takes no time; false, as an end request would, once the passes are done.
+    bool wait(std::chrono::nanoseconds) { return --passes_left_ > 0; }
 
 private:
     std::int64_t passes_left_;
@@ -88,7 +86,8 @@ void BM_FramePass(benchmark::State& state) {
     for (auto _ : state) {
         IdleWindow window(kPasses, moves);
         player::Player player(window, input::dispatch);
-        player.on_activate();
+        player::run_to_end(player,
+                           [&](std::chrono::nanoseconds wait) { return window.wait(wait); });
         benchmark::DoNotOptimize(player.state());
     }
     state.counters["per_pass"] =

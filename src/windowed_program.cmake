@@ -34,17 +34,18 @@ add_layer(engine-cycle-display display
   LINKS engine-cycle-frames engine-cycle-input engine-cycle-player)
 
 # The window systems, one folder and one block each, in the order the program tries them. A
-# block builds its layer and registers it: the name SDL_VIDEODRIVER may give, the layer, the
+# block builds its layer and registers it: the name SDL_VIDEODRIVER may give, the variable that
+# names its display in a session ("" where there is always one), the layer, its folder, the
 # header that declares its open_window() and that function.
 set(window_system_layers)
 set(window_system_folders)
 set(window_system_includes "")
 set(window_system_entries "")
-function(register_window_system name layer folder header open)
+function(register_window_system name variable layer folder header open)
   set(window_system_layers ${window_system_layers} ${layer} PARENT_SCOPE)
   set(window_system_folders ${window_system_folders} ${folder} PARENT_SCOPE)
   set(window_system_includes "${window_system_includes}#include \"${header}\"\n" PARENT_SCOPE)
-  set(window_system_entries "${window_system_entries}    {\"${name}\", &${open}},\n" PARENT_SCOPE)
+  set(window_system_entries "${window_system_entries}    {\"${name}\", \"${variable}\", &${open}},\n" PARENT_SCOPE)
 endfunction()
 
 # What the window systems of POSIX systems share: sleeping on a connection.
@@ -92,6 +93,7 @@ if(NOT WIN32 AND WAYLAND_FOUND)
     SEES common player frames display display/posix
     SOURCES
       display/wayland/wayland_backend.cpp
+      display/wayland/display_socket.cpp
       display/wayland/connection.cpp
       display/wayland/toplevel.cpp
       display/wayland/shell_toplevel.cpp
@@ -101,7 +103,7 @@ if(NOT WIN32 AND WAYLAND_FOUND)
       display/wayland/shm_frames.cpp
       display/wayland/shared_memory.cpp
     LINKS engine-cycle-display engine-cycle-display-posix engine-cycle-wayland-protocols)
-  register_window_system(wayland engine-cycle-display-wayland display/wayland
+  register_window_system(wayland WAYLAND_DISPLAY engine-cycle-display-wayland display/wayland
                          display/wayland/open_window.h display::wayland::open_window)
 endif()
 
@@ -116,7 +118,7 @@ if(NOT WIN32 AND X11_FOUND)
       display/x11/error_report.cpp
       display/x11/server_frames.cpp
     LINKS engine-cycle-display engine-cycle-display-posix X11::X11 PkgConfig::XKBCOMMON)
-  register_window_system(x11 engine-cycle-display-x11 display/x11
+  register_window_system(x11 DISPLAY engine-cycle-display-x11 display/x11
                          display/x11/open_window.h display::x11::open_window)
 endif()
 
@@ -130,7 +132,7 @@ if(WIN32 OR ENGINE_CYCLE_SDL_BACKEND)
     SOURCES
       display/sdl/sdl_backend.cpp
     LINKS engine-cycle-display SDL2::SDL2)
-  register_window_system(sdl engine-cycle-display-sdl display/sdl
+  register_window_system(sdl "" engine-cycle-display-sdl display/sdl
                          display/sdl/open_window.h display::sdl::open_window)
 endif()
 

@@ -1,16 +1,15 @@
-// Program entry: starts decoding the built-in frames while the window opens, then hands the
-// window to the player until an end request.
-#include <SDL.h>
-
+// Program entry: starts decoding the built-in frames while the window opens, then drives the
+// player in the window until an end request.
 #include <exception>
 #include <memory>
 #include <string>
 
-#include "app/backend_choice.h"
 #include "app/command_line.h"
 #include "app/failure_report.h"
 #include "app/process_setup.h"
+#include "app/window_systems.h"
 #include "common/failure.h"
+#include "display/caption.h"
 #include "display/player_window.h"
 #include "frames/embedded_frames.h"
 #include "frames/frame_loader.h"
@@ -26,13 +25,13 @@ int main(int argc, char* argv[]) {
         // Frame 0 decodes while the window system starts up on this thread, the others while
         // the frames load.
         auto loader = std::make_unique<frames::FrameLoader>(frames::embedded_frames());
-        display::PlayerWindow window(app::window_backends());
+        display::PlayerWindow window(app::open_window(display::kCaption));
         window.take_frames_from(std::move(loader));
         window.show_window();
         // The window system does not always activate a new window, so its first showing counts
-        // as its first activation.
+        // as its first activation: the cycle starts at once.
         player::Player player(window, input::dispatch);
-        player.on_activate();
+        window.run(player);
         return 0;
     } catch (const std::exception& failure) {
         app::report_failure(std::string("engine-cycle: ") + failure.what());

@@ -1,8 +1,6 @@
 #include "app/process_setup.h"
 
-#include <SDL.h>
-
-#if defined(SDL_VIDEO_DRIVER_X11)
+#if !defined(_WIN32)
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -39,8 +37,8 @@ void prepare_process() {
     if (compose_table >= 0 && write(compose_table, "\n", 1) == 1) {
         setenv("XCOMPOSEFILE", ("/proc/self/fd/" + std::to_string(compose_table)).c_str(), 1);
     }
-    // SDL connects to the session bus as it starts, and where no bus is named libdbus forks
-    // dbus-launch to find or start one; the program needs nothing from the bus.
+    // Where no session bus is named, a library that asks for it makes libdbus fork dbus-launch
+    // to find or start one; the program needs nothing from the bus.
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 

@@ -22,7 +22,8 @@ void InputTranslator::translate(const WindowInput& input, std::vector<player::Ev
         [&](const auto& what) {
             using What = std::decay_t<decltype(what)>;
             if constexpr (std::is_same_v<What, CharacterTyped>) {
-                put_utf16(what.character, [&](char16_t unit) { out.emplace_back(player::KeyChar{unit}); });
+                put_utf16(what.character,
+                          [&](char16_t unit) { out.emplace_back(player::KeyChar{unit}); });
             } else if constexpr (std::is_same_v<What, PointerMoved>) {
                 if (holds_pointer() || is_over_picture(what.x, what.y)) {
                     const UserPoint p = to_user_scale(what.x, what.y);

@@ -39,8 +39,9 @@ WindowIcon load_window_icon() {
     // The icon is built as plain 24-bit rows, stored bottom-up.
     if (bits != 24 || compression != 0 || width <= 0 || width > 256 || height <= 0 ||
         height > 256) {
-        throw common::Failure("the window icon does not load: it is no uncompressed 24-bit "
-                              "bitmap of at most 256 x 256 pixels");
+        throw common::Failure(
+            "the window icon does not load: it is no uncompressed 24-bit "
+            "bitmap of at most 256 x 256 pixels");
     }
     const std::size_t row_bytes = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
     if (pixels_at + row_bytes * static_cast<std::size_t>(height) > bytes.size()) {

@@ -51,8 +51,7 @@ struct Resized {
 // The user asked to close the window (its close button, the desktop's close command).
 struct CloseAsked {};
 
-using WindowInput =
-    std::variant<CharacterTyped, PointerMoved, ButtonPressed, ButtonReleased, Exposed, Resized,
-                 CloseAsked>;
+using WindowInput = std::variant<CharacterTyped, PointerMoved, ButtonPressed, ButtonReleased,
+                                 Exposed, Resized, CloseAsked>;
 
 }  // namespace display

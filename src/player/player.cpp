@@ -1,7 +1,6 @@
 #include "player/player.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
 #include "common/failure.h"
@@ -19,30 +18,6 @@ void check_frame_index(const PlayerState& state) {
 }
 
 }  // namespace
-
-void Player::on_activate() {
-    if (activated_) {
-        return;
-    }
-    activated_ = true;
-    if (blocking_ == nullptr) {
-        throw common::Failure("the player's window cannot wait out a pass: its host steps it");
-    }
-    if (start_up()) {
-        frame_loop();
-    }
-}
-
-bool Player::start_up() {
-    show_first_frame();
-    // Input can already act between these copies.
-    for (int holder = 2; holder <= kFrameCount; ++holder) {
-        if (!load_holder(holder)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 void Player::show_first_frame() {
     frames_[0] = window_.holder_picture(1);
@@ -74,24 +49,6 @@ void Player::play_pass() {
     window_.show(frames_[static_cast<std::size_t>(state_.frame)]);
 }
 
-void Player::frame_loop() {
-    for (;;) {
-        const std::chrono::nanoseconds delay = pass_delay();
-        TimedPlayback* timed =
-            delay > std::chrono::nanoseconds::zero() ? blocking_->timed_playback() : nullptr;
-        if (timed != nullptr && timed->can_time(delay)) {
-            if (!play_timed_run(*timed, delay)) {
-                return;
-            }
-            continue;
-        }
-        play_pass();
-        if (!frame_delay(delay)) {
-            return;
-        }
-    }
-}
-
 NextStep Player::step() {
     if (ended_) {
         return {.ended = true};
@@ -113,57 +70,6 @@ NextStep Player::step() {
     play_pass();
     pass_played_ = true;
     return {.wait = delay};
-}
-
-namespace {
-
-// With no event between them, the passes follow from the state alone.
-class PlanFromState final : public PassPlan {
-public:
-    PlanFromState(const PlayerState& state, const std::array<PictureRef, kFrameCount>& frames)
-        : next_(state), frames_(frames) {}
-
-    PictureRef next_picture() override {
-        apply_stepping_rules(next_);
-        check_frame_index(next_);
-        ++planned_;
-        return frames_[static_cast<std::size_t>(next_.frame)];
-    }
-    std::uint64_t planned() const { return planned_; }
-
-private:
-    PlayerState next_;
-    const std::array<PictureRef, kFrameCount>& frames_;
-    std::uint64_t planned_ = 0;
-};
-
-}  // namespace
-
-bool Player::play_timed_run(TimedPlayback& timed, std::chrono::nanoseconds delay) {
-    // The window plays the planned passes until an event comes; its events are handled after
-    // the pass that was playing when it came, as after a pass played alone.
-    PlanFromState plan(state_, frames_);
-    const PlayedRun played = timed.play(plan, delay);
-    if (played.outcome == WaitOutcome::EndRequested) {
-        return false;
-    }
-    if (played.passes == 0 || played.passes > plan.planned()) {
-        throw common::Failure("the window played " + std::to_string(played.passes) + " of " +
-                              std::to_string(plan.planned()) + " passes");
-    }
-    // The passes played are the first ones planned: the state follows them again.
-    for (std::uint64_t pass = 0; pass < played.passes; ++pass) {
-        apply_stepping_rules(state_);
-    }
-    return process_events();
-}
-
-bool Player::frame_delay(std::chrono::nanoseconds delay) {
-    if (delay > std::chrono::nanoseconds::zero() &&
-        blocking_->wait(delay) == WaitOutcome::EndRequested) {
-        return false;
-    }
-    return process_events();
 }
 
 bool Player::process_events() {

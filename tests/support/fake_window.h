@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "player/event.h"
+#include "player/player.h"
 #include "player/window.h"
 
 namespace testing_support {
@@ -20,17 +21,11 @@ struct ScriptOverrun {};
 // are counted from 0: rounds 0..22 follow the 23 frame copies of start-up, round 23 + p
 // follows the wait of the loop's pass p (p from 0).
 //
-// Made to play timed runs, it also plays the passes the player plans by itself, cutting the run
-// at the first pass whose event round has events, as a real window cuts it when they arrive;
-// every run leaves the same record as its passes played one at a time.
-//
 // It fails instead of hanging: from its close round on it asks to close on every round, and
 // a loop that goes on more than a few rounds past the end of its script fails the test and is
 // stopped by a ScriptOverrun.
-class FakeWindow final : public player::BlockingWindow, private player::TimedPlayback {
+class FakeWindow final : public player::Window {
 public:
-    explicit FakeWindow(bool plays_timed_runs = false) : plays_timed_runs_(plays_timed_runs) {}
-
     static constexpr int kLoadingRounds = 23;
     // Rounds a loop may run past the last scripted one before the test fails.
     static constexpr int kRoundsPastScript = 4;
@@ -77,14 +72,22 @@ public:
         }
         ++rounds;
     }
-    player::WaitOutcome wait(std::chrono::nanoseconds duration) override {
+    // Lets a step's wait pass; false when an end request cut it short.
+    bool wait(std::chrono::nanoseconds duration) {
+        if (duration == std::chrono::nanoseconds::zero()) {
+            return true;
+        }
         check_budget("waited", rounds);
         waits.push_back(duration);
-        return rounds == end_during_wait_ ? player::WaitOutcome::EndRequested
-                                          : player::WaitOutcome::Elapsed;
+        return rounds != end_during_wait_;
     }
 
-    player::TimedPlayback* timed_playback() override { return plays_timed_runs_ ? this : nullptr; }
+    // Drives `player` as a desktop window does, to its end.
+    template <class Player>
+    void run(Player& player) {
+        player::run_to_end(player,
+                           [this](std::chrono::nanoseconds wait_for) { return wait(wait_for); });
+    }
 
     // Frames shown by the loop's passes, without the one shown while loading.
     std::vector<int> shown_by_passes() const {
@@ -103,30 +106,7 @@ public:
     int rounds = 0;
     int holders_read = 0;
 
-    int runs_played = 0;  // timed runs the player handed over
-
 private:
-    bool can_time(std::chrono::nanoseconds) override { return true; }
-    player::PlayedRun play(player::PassPlan& plan, std::chrono::nanoseconds delay) override {
-        ++runs_played;
-        for (std::uint64_t played = 1;; ++played) {
-            show(plan.next_picture());
-            if (wait(delay) == player::WaitOutcome::EndRequested) {
-                return {0, player::WaitOutcome::EndRequested};
-            }
-            // The pass's events, if any, are taken by the player after the run; a round with
-            // none passes inside it.
-            if (has_events(rounds)) {
-                return {played, player::WaitOutcome::Elapsed};
-            }
-            check_budget("played a round", rounds);
-            ++rounds;
-        }
-    }
-    bool has_events(int round) const {
-        return script_.count(round) > 0 || (close_round_ >= 0 && round >= close_round_);
-    }
-
     void check_budget(const char* what, int round) const {
         const int last_allowed = last_scripted_round_ + kRoundsPastScript;
         if (round > last_allowed) {
@@ -142,7 +122,6 @@ private:
     int end_during_wait_ = -1;
     int last_scripted_round_ = 0;
     int passes_ = 0;
-    bool plays_timed_runs_;
 };
 
 }  // namespace testing_support

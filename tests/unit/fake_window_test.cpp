@@ -22,7 +22,7 @@ TEST(FakeWindow, AsksToCloseOnEveryRoundFromItsCloseRound) {
         }
         return input::dispatch(s, event);
     });
-    player.on_activate();
+    window.run(player);
     EXPECT_EQ(closes_seen, 2);
     EXPECT_EQ(window.rounds, FakeWindow::after_pass(3) + 1);
 }
@@ -40,33 +40,19 @@ TEST(FakeWindow, ALoopThatRunsPastItsScriptFailsTheTestAndStops) {
         } else {
             window.close_at(FakeWindow::after_pass(1));
         }
-        // A loop with handlers that never end the program, and that ignores the wait's answer.
-        class DeafWindow final : public player::BlockingWindow {
-        public:
-            explicit DeafWindow(FakeWindow& inner) : inner_(inner) {}
-            player::PictureRef holder_picture(int holder) override {
-                return inner_.holder_picture(holder);
-            }
-            void show(player::PictureRef picture) override { inner_.show(picture); }
-            void take_pending_events(std::vector<player::Event>& events) override {
-                inner_.take_pending_events(events);
-            }
-            player::WaitOutcome wait(std::chrono::nanoseconds duration) override {
-                inner_.wait(duration);
-                return player::WaitOutcome::Elapsed;
-            }
-
-        private:
-            FakeWindow& inner_;
-        } deaf(window);
-        player::Player player(deaf, [](player::PlayerState&, const player::Event&) {
+        // A loop with handlers that never end the program, and a host that ignores the wait's
+        // answer.
+        player::Player player(window, [](player::PlayerState&, const player::Event&) {
             return player::Outcome::Continue;
         });
         bool stopped = false;
         EXPECT_NONFATAL_FAILURE(
             {
                 try {
-                    player.on_activate();
+                    player::run_to_end(player, [&](std::chrono::nanoseconds wait) {
+                        window.wait(wait);
+                        return true;
+                    });
                 } catch (const testing_support::ScriptOverrun&) {
                     stopped = true;
                 }

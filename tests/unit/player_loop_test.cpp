@@ -21,65 +21,17 @@ using testing_support::FakeWindow;
 constexpr nanoseconds kStartUpWait{1000001 * 100};
 constexpr nanoseconds kScrubWait{20001 * 100};
 
-// How the loop is driven: by the player itself, showing each pass as it plans it or handing
-// runs of passes to a window that times them, or by a host that calls one step at a time and
-// lets each wait pass itself, as a web page does.
-enum class Driving { OnePassAtATime, InTimedRuns, StepByStep };
-
-// Every behaviour holds alike however the loop is driven.
-class FrameLoop : public ::testing::TestWithParam<Driving> {
-protected:
-    FakeWindow make_window() const { return FakeWindow{GetParam() == Driving::InTimedRuns}; }
-};
-
-INSTANTIATE_TEST_SUITE_P(AllDrivings, FrameLoop,
-                         ::testing::Values(Driving::OnePassAtATime, Driving::InTimedRuns,
-                                           Driving::StepByStep),
-                         [](const ::testing::TestParamInfo<Driving>& param) {
-                             switch (param.param) {
-                             case Driving::OnePassAtATime:
-                                 return "OnePassAtATime";
-                             case Driving::InTimedRuns:
-                                 return "InTimedRuns";
-                             case Driving::StepByStep:
-                                 return "StepByStep";
-                             }
-                             return "";
-                         });
-
-// The host of a page: calls the next step once its wait has passed, and stops for good at the
-// end or when an end request cuts a wait short.
-void play_in_steps(player::Player& player, FakeWindow& window) {
-    for (;;) {
-        const player::NextStep next = player.step();
-        if (next.ended) {
-            return;
-        }
-        if (next.wait > nanoseconds::zero() &&
-            window.wait(next.wait) == player::WaitOutcome::EndRequested) {
-            return;
-        }
-    }
-}
-
-void play(player::Player& player, FakeWindow& window, Driving driving) {
-    if (driving == Driving::StepByStep) {
-        play_in_steps(player, window);
-    } else {
-        player.on_activate();
-    }
-}
-
-std::vector<int> run(FakeWindow& window, Driving driving) {
+// Runs a player over `window` to its end, as a desktop window drives it: step, wait, step.
+std::vector<int> run(FakeWindow& window) {
     player::Player player(window, input::dispatch);
-    play(player, window, driving);
+    window.run(player);
     return window.shown_by_passes();
 }
 
-TEST_P(FrameLoop, ShowsFrameZeroWhileLoadingThenRunsForwardForever) {
-    FakeWindow window = make_window();
+TEST(FrameLoop, ShowsFrameZeroWhileLoadingThenRunsForwardForever) {
+    FakeWindow window;
     window.close_at(FakeWindow::after_pass(25));
-    const std::vector<int> passes = run(window, GetParam());
+    const std::vector<int> passes = run(window);
 
     ASSERT_FALSE(window.shown.empty());
     EXPECT_EQ(window.shown.front(), 0);
@@ -91,19 +43,17 @@ TEST_P(FrameLoop, ShowsFrameZeroWhileLoadingThenRunsForwardForever) {
     // One wait per pass, each after its frame, none between loading and the first pass.
     ASSERT_EQ(window.waits.size(), passes.size());
     EXPECT_EQ(window.waits.front(), kStartUpWait);
-    EXPECT_EQ(window.runs_played > 0, GetParam() == Driving::InTimedRuns)
-        << "runs go only to a window that plays them";
 }
 
-TEST_P(FrameLoop, StartUpOverwritesTheCommandAndPaceSetWhileLoading) {
-    FakeWindow window = make_window();
+TEST(FrameLoop, StartUpOverwritesTheCommandAndPaceSetWhileLoading) {
+    FakeWindow window;
     window.at(FakeWindow::during_loading(3), {KeyChar{u'-'}, PointerMove{0.0f, 0.0f}});
     window.close_at(FakeWindow::after_pass(3));
-    EXPECT_EQ(run(window, GetParam()), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(run(window), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(window.waits.front(), kStartUpWait);
 }
 
-TEST_P(FrameLoop, InputWhileLoadingKeepsScrubModeAndWhatAClickSaved) {
+TEST(FrameLoop, InputWhileLoadingKeepsScrubModeAndWhatAClickSaved) {
     struct Case {
         const char* what;
         std::vector<player::Event> loading;      // handled during the frame copies, in order
@@ -129,16 +79,16 @@ TEST_P(FrameLoop, InputWhileLoadingKeepsScrubModeAndWhatAClickSaved) {
          {1, 2, 0, 23, 22}},
     };
     for (const Case& c : cases) {
-        FakeWindow window = make_window();
+        FakeWindow window;
         window.at(FakeWindow::during_loading(5), c.loading);
         window.at(FakeWindow::after_pass(1), c.after_pass1);
         window.close_at(FakeWindow::after_pass(4));
-        EXPECT_EQ(run(window, GetParam()), c.passes) << c.what;
+        EXPECT_EQ(run(window), c.passes) << c.what;
     }
 }
 
-TEST_P(FrameLoop, ScrubModeStepsOncePerPassWhateverNumberOfMovesArrived) {
-    FakeWindow window = make_window();
+TEST(FrameLoop, ScrubModeStepsOncePerPassWhateverNumberOfMovesArrived) {
+    FakeWindow window;
     window.at(FakeWindow::after_pass(0), {Click{}});
     // Several moves between two passes: only the last one's direction counts.
     window.at(FakeWindow::after_pass(2),
@@ -146,37 +96,37 @@ TEST_P(FrameLoop, ScrubModeStepsOncePerPassWhateverNumberOfMovesArrived) {
     window.at(FakeWindow::after_pass(4), {PointerMove{5.0f, 30.0f}});
     window.at(FakeWindow::after_pass(5), {PointerMove{5.0f, 12.0f}});
     window.close_at(FakeWindow::after_pass(7));
-    const std::vector<int> passes = run(window, GetParam());
+    const std::vector<int> passes = run(window);
     // Scrub mode keeps the start-up run going until the first move. The batch after frame 3
     // ends with a move up, so that pass steps back once and stops; a level move steps forward.
     EXPECT_EQ(passes, (std::vector<int>{1, 2, 3, 2, 2, 3, 2, 2}));
     EXPECT_EQ(window.waits[3], kScrubWait);
 }
 
-TEST_P(FrameLoop, StopDuringARunAKeyStartedStaysOnTheFrameReached) {
-    FakeWindow window = make_window();
+TEST(FrameLoop, StopDuringARunAKeyStartedStaysOnTheFrameReached) {
+    FakeWindow window;
     window.at(FakeWindow::after_pass(2), {KeyChar{u'+'}});
     window.at(FakeWindow::after_pass(5), {KeyChar{u'*'}});
     window.at(FakeWindow::after_pass(7), {KeyChar{u'-'}});
     window.at(FakeWindow::after_pass(9), {KeyChar{u'/'}});
     window.close_at(FakeWindow::after_pass(11));
-    EXPECT_EQ(run(window, GetParam()), (std::vector<int>{1, 2, 3, 5, 6, 7, 7, 7, 5, 4, 4, 4}));
+    EXPECT_EQ(run(window), (std::vector<int>{1, 2, 3, 5, 6, 7, 7, 7, 5, 4, 4, 4}));
 }
 
-TEST_P(FrameLoop, PointerSetsThePaceOfEveryFollowingWait) {
-    FakeWindow window = make_window();
+TEST(FrameLoop, PointerSetsThePaceOfEveryFollowingWait) {
+    FakeWindow window;
     window.at(FakeWindow::after_pass(0), {PointerMove{256.0f, 95.5f}});
     window.at(FakeWindow::after_pass(1), {PointerMove{-4.0f, 30.0f}});
     window.at(FakeWindow::after_pass(2), {PointerMove{2.5f, 0.05f}});
     window.close_at(FakeWindow::after_pass(3));
-    run(window, GetParam());
+    run(window);
     ASSERT_EQ(window.waits.size(), 3u) << "a negative pace makes no wait at all";
     EXPECT_EQ(window.waits[0], kStartUpWait);
     EXPECT_EQ(window.waits[1], nanoseconds{(488960 + 1) * 100});
     EXPECT_EQ(window.waits[2], nanoseconds{(2 + 1) * 100}) << "wait_counts = 2.5 waits 3 counts";
 }
 
-TEST_P(FrameLoop, EndRequestsEndAtOnceAndLaterEventsAreNotHandled) {
+TEST(FrameLoop, EndRequestsEndAtOnceAndLaterEventsAreNotHandled) {
     struct Case {
         const char* what;
         int round;
@@ -190,10 +140,10 @@ TEST_P(FrameLoop, EndRequestsEndAtOnceAndLaterEventsAreNotHandled) {
         {"ESC while running", FakeWindow::after_pass(0), KeyChar{27}, 1},
     };
     for (const Case& c : cases) {
-        FakeWindow window = make_window();
+        FakeWindow window;
         window.at(c.round, {c.ending, KeyChar{u'-'}});
         player::Player player(window, input::dispatch);
-        play(player, window, GetParam());
+        window.run(player);
         EXPECT_EQ(window.shown_by_passes().size(), c.passes) << c.what;
         EXPECT_EQ(window.rounds, c.round + 1) << c.what;
         EXPECT_NE(player.state().command, player::command::kRunBackwards)
@@ -201,37 +151,33 @@ TEST_P(FrameLoop, EndRequestsEndAtOnceAndLaterEventsAreNotHandled) {
     }
 }
 
-TEST_P(FrameLoop, AnEndRequestDuringALongWaitEndsWithoutHandlingAnythingElse) {
-    FakeWindow window = make_window();
+TEST(FrameLoop, AnEndRequestDuringALongWaitEndsWithoutHandlingAnythingElse) {
+    FakeWindow window;
     window.at(FakeWindow::after_pass(0), {PointerMove{30000.0f, 16000.0f}});
     window.end_request_during_wait_before(FakeWindow::after_pass(1));
     player::Player player(window, input::dispatch);
-    play(player, window, GetParam());
+    window.run(player);
     ASSERT_EQ(window.waits.size(), 2u);
     EXPECT_EQ(window.waits[1], nanoseconds{(9600000000LL + 1) * 100});
     EXPECT_EQ(window.rounds, FakeWindow::after_pass(1)) << "no events are handled after it";
 }
 
-TEST_P(FrameLoop, ANonFinitePaceEndsTheProgramWithAFailure) {
-    FakeWindow window = make_window();
+TEST(FrameLoop, ANonFinitePaceEndsTheProgramWithAFailure) {
+    FakeWindow window;
     window.at(FakeWindow::after_pass(0), {PointerMove{std::numeric_limits<float>::max(), 10.0f}});
     player::Player player(window, input::dispatch);
-    EXPECT_THROW(play(player, window, GetParam()), common::Failure);
+    EXPECT_THROW(window.run(player), common::Failure);
 }
 
-TEST_P(FrameLoop, OnlyTheFirstActivationStartsTheCycleAndNothingRunsAfterTheEnd) {
-    FakeWindow window = make_window();
+TEST(FrameLoop, NothingRunsAfterTheEnd) {
+    FakeWindow window;
     window.close_at(FakeWindow::after_pass(1));
     player::Player player(window, input::dispatch);
-    play(player, window, GetParam());
+    window.run(player);
     const std::size_t shown = window.shown.size();
     const int rounds = window.rounds;
-    if (GetParam() == Driving::StepByStep) {
-        EXPECT_TRUE(player.step().ended);
-        EXPECT_TRUE(player.step().ended);
-    } else {
-        player.on_activate();
-    }
+    EXPECT_TRUE(player.step().ended);
+    EXPECT_TRUE(player.step().ended);
     EXPECT_EQ(window.shown.size(), shown);
     EXPECT_EQ(window.rounds, rounds);
     EXPECT_EQ(window.holders_read, 24);
