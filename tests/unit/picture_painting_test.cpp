@@ -1,61 +1,64 @@
-// The picture area painted on in-memory surfaces of the window's size and of the sizes other
-// clients may force on it; no display involved.
+// The picture area painted in memory at the window's size and at the sizes other clients may
+// force on it; no display involved.
 #include "display/picture_painting.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
-#include "common/failure.h"
-
 namespace {
 
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+// A client's pixels, 0xRRGGBB, painted the way every window paints the layout: the fills in
+// order, clipped to the client, then a frame's visible part in the frame's rectangle.
+struct Client {
+    int width, height;
+    std::vector<std::uint32_t> pixels;
 
-SurfacePtr make_surface(int width, int height, Uint32 format = SDL_PIXELFORMAT_RGB888) {
-    SurfacePtr surface{SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format)};
-    if (!surface) {
-        throw std::runtime_error(SDL_GetError());
-    }
-    return surface;
-}
+    Client(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w * h), 0) {}
 
-std::uint32_t pixel(const SDL_Surface& surface, int x, int y) {
-    const auto* row = static_cast<const unsigned char*>(surface.pixels) + y * surface.pitch;
-    return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFFu;
-}
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 
-// A frame whose every pixel tells where it came from.
-SurfacePtr numbered_frame() {
-    SurfacePtr frame = make_surface(512, 384);
-    for (int y = 0; y < 384; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(frame->pixels) +
-                                                     y * frame->pitch);
-        for (int x = 0; x < 512; ++x) {
-            row[x] =
-                0x01000000u | static_cast<std::uint32_t>(x << 12) | static_cast<std::uint32_t>(y);
+    void paint_picture_area() {
+        const display::Rect client{0, 0, width, height};
+        for (const display::AreaFill& fill : display::picture_area_fills(width, height, false)) {
+            const display::Rect part = display::intersection(fill.rect, client);
+            const std::uint32_t colour =
+                std::uint32_t{fill.r} << 16 | std::uint32_t{fill.g} << 8 | fill.b;
+            for (int y = part.y; y < part.y + part.h; ++y) {
+                for (int x = part.x; x < part.x + part.w; ++x) {
+                    pixels[static_cast<std::size_t>(y * width + x)] = colour;
+                }
+            }
         }
     }
-    return frame;
-}
+
+    // A frame whose every pixel tells where it came from.
+    void paint_numbered_frame() {
+        const display::Rect to = display::frame_rect(width, height);
+        for (int y = 0; y < to.h; ++y) {
+            for (int x = 0; x < to.w; ++x) {
+                pixels[static_cast<std::size_t>((to.y + y) * width + to.x + x)] = frame_pixel(x, y);
+            }
+        }
+    }
+
+    static std::uint32_t frame_pixel(int x, int y) {
+        return (static_cast<std::uint32_t>(x << 12) | static_cast<std::uint32_t>(y)) & 0xFFFFFFu;
+    }
+};
 
 std::uint32_t frame_pixel(int x, int y) {
-    return (static_cast<std::uint32_t>(x << 12) | static_cast<std::uint32_t>(y)) & 0xFFFFFFu;
+    return Client::frame_pixel(x, y);
 }
 
 constexpr std::uint32_t kBackground = 0xD4D0C8;
 
 TEST(PicturePainting, TheSunkenBorderFramesTheInnerAreaOnTheWindowsOwnSize) {
-    SurfacePtr surface = make_surface(512, 384);
-    display::paint_picture_area(*surface);
+    Client surface(512, 384);
+    surface.paint_picture_area();
     const struct {
         int x, y;
         std::uint32_t colour;
@@ -67,50 +70,57 @@ TEST(PicturePainting, TheSunkenBorderFramesTheInnerAreaOnTheWindowsOwnSize) {
         {2, 2, kBackground}, {509, 383, kBackground},  // inner area before a frame
     };
     for (const auto& e : expected) {
-        EXPECT_EQ(pixel(*surface, e.x, e.y), e.colour) << e.x << ", " << e.y;
+        EXPECT_EQ(surface.at(e.x, e.y), e.colour) << e.x << ", " << e.y;
     }
 }
 
 TEST(PicturePainting, AFrameFillsTheInnerAreaAndLeavesTheBorder) {
-    SurfacePtr surface = make_surface(512, 384);
-    display::paint_picture_area(*surface);
-    display::paint_frame(*surface, *numbered_frame());
-    EXPECT_EQ(pixel(*surface, 2, 2), frame_pixel(0, 0));
-    EXPECT_EQ(pixel(*surface, 509, 383), frame_pixel(507, 381));
-    EXPECT_EQ(pixel(*surface, 300, 200), frame_pixel(298, 198));
-    EXPECT_EQ(pixel(*surface, 1, 200), 0x404040u);
-    EXPECT_EQ(pixel(*surface, 510, 200), 0xD4D0C8u);
-    EXPECT_EQ(pixel(*surface, 200, 1), 0x404040u);
+    Client surface(512, 384);
+    surface.paint_picture_area();
+    surface.paint_numbered_frame();
+    EXPECT_EQ(surface.at(2, 2), frame_pixel(0, 0));
+    EXPECT_EQ(surface.at(509, 383), frame_pixel(507, 381));
+    EXPECT_EQ(surface.at(300, 200), frame_pixel(298, 198));
+    EXPECT_EQ(surface.at(1, 200), 0x404040u);
+    EXPECT_EQ(surface.at(510, 200), 0xD4D0C8u);
+    EXPECT_EQ(surface.at(200, 1), 0x404040u);
 }
 
 // Another client may resize the window: the layout keeps its size at the top-left.
 TEST(PicturePainting, OtherWindowSizesKeepTheLayoutAtTheTopLeft) {
-    SurfacePtr large = make_surface(800, 600);
-    display::paint_picture_area(*large);
-    display::paint_frame(*large, *numbered_frame());
-    EXPECT_EQ(pixel(*large, 509, 383), frame_pixel(507, 381));
-    EXPECT_EQ(pixel(*large, 511, 100), 0xFFFFFFu);
+    Client large(800, 600);
+    large.paint_picture_area();
+    large.paint_numbered_frame();
+    EXPECT_EQ(large.at(509, 383), frame_pixel(507, 381));
+    EXPECT_EQ(large.at(511, 100), 0xFFFFFFu);
     for (auto [x, y] : {std::pair{512, 0}, std::pair{799, 599}, std::pair{100, 384},
                         std::pair{300, 599}, std::pair{600, 200}}) {
-        EXPECT_EQ(pixel(*large, x, y), kBackground) << x << ", " << y;
+        EXPECT_EQ(large.at(x, y), kBackground) << x << ", " << y;
     }
 
-    SurfacePtr small = make_surface(100, 50);
-    display::paint_picture_area(*small);
-    display::paint_frame(*small, *numbered_frame());
-    EXPECT_EQ(pixel(*small, 0, 0), 0x808080u);
-    EXPECT_EQ(pixel(*small, 99, 49), frame_pixel(97, 47));
+    Client small(100, 50);
+    small.paint_picture_area();
+    small.paint_numbered_frame();
+    EXPECT_EQ(small.at(0, 0), 0x808080u);
+    EXPECT_EQ(small.at(99, 49), frame_pixel(97, 47));
 
+    // Fills reach beyond a tiny client; clipped, none paints outside it.
     for (auto [w, h] : {std::pair{1, 1}, std::pair{2, 300}, std::pair{300, 2}}) {
-        SurfacePtr tiny = make_surface(w, h);
-        display::paint_picture_area(*tiny);
-        EXPECT_NO_THROW(display::paint_frame(*tiny, *numbered_frame())) << w << " x " << h;
+        Client tiny(w, h);
+        tiny.paint_picture_area();
+        tiny.paint_numbered_frame();
+        EXPECT_EQ(tiny.at(0, 0), 0x808080u) << w << " x " << h;
     }
 }
 
-TEST(PicturePainting, AFrameInAnotherPixelFormatIsRefused) {
-    SurfacePtr surface = make_surface(512, 384, SDL_PIXELFORMAT_RGB565);
-    EXPECT_THROW(display::paint_frame(*surface, *numbered_frame()), common::Failure);
+TEST(PicturePainting, IntersectionsClipAndNeverGoNegative) {
+    const display::Rect client{0, 0, 512, 384};
+    EXPECT_EQ(display::intersection({-10, -10, 20, 20}, client), (display::Rect{0, 0, 10, 10}));
+    EXPECT_EQ(display::intersection({500, 380, 50, 50}, client), (display::Rect{500, 380, 12, 4}));
+    const display::Rect apart = display::intersection({600, 0, 10, 10}, client);
+    EXPECT_TRUE(apart.w == 0 || apart.h == 0);
+    EXPECT_GE(apart.w, 0);
+    EXPECT_GE(apart.h, 0);
 }
 
 // A repaint puts on screen only what lies around the frame, so that the picture never shows the
@@ -123,7 +133,7 @@ TEST(PicturePainting, ThePartsAroundTheFrameAndTheFrameTileTheClient) {
         const int w = size.first;
         const int h = size.second;
         std::vector<int> cover(static_cast<std::size_t>(w * h), 0);
-        auto add = [&](const SDL_Rect& r) {
+        auto add = [&](const display::Rect& r) {
             ASSERT_GE(r.x, 0);
             ASSERT_GE(r.y, 0);
             ASSERT_LE(r.x + r.w, w);
@@ -134,18 +144,18 @@ TEST(PicturePainting, ThePartsAroundTheFrameAndTheFrameTileTheClient) {
                 }
             }
         };
-        const std::vector<SDL_Rect> around = display::parts_around_frame(w, h);
-        for (const SDL_Rect& r : around) {
+        const std::vector<display::Rect> around = display::parts_around_frame(w, h);
+        for (const display::Rect& r : around) {
             EXPECT_TRUE(r.w > 0 && r.h > 0) << w << " x " << h;
             add(r);
         }
-        const SDL_Rect frame = display::frame_rect(w, h);
+        const display::Rect frame = display::frame_rect(w, h);
         if (frame.w > 0 && frame.h > 0) {
             add(frame);
         }
         EXPECT_EQ(std::count(cover.begin(), cover.end(), 1), w * h) << w << " x " << h;
     }
-    const SDL_Rect own = display::frame_rect(512, 384);
+    const display::Rect own = display::frame_rect(512, 384);
     EXPECT_TRUE(own.x == 2 && own.y == 2 && own.w == 508 && own.h == 382);
 }
 
