@@ -29,8 +29,8 @@ Object* bind(wl_registry* registry, std::uint32_t name, const wl_interface& inte
 
 }  // namespace
 
-std::unique_ptr<Connection> Connection::open() {
-    wl_display* display = wl_display_connect(nullptr);
+std::unique_ptr<Connection> Connection::open(const char* wayland_display) {
+    wl_display* display = wl_display_connect(wayland_display);
     if (display == nullptr) {
         return nullptr;
     }

@@ -15,9 +15,10 @@ class Connection {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // The connection to the compositor WAYLAND_DISPLAY names, or null when none answers there.
-    // Throws common::Failure when the compositor lacks an interface the window needs.
-    static std::unique_ptr<Connection> open();
+    // The connection to the compositor `wayland_display` (as WAYLAND_DISPLAY) names, or null
+    // when none answers there. Throws common::Failure when the compositor lacks an interface the
+    // window needs.
+    static std::unique_ptr<Connection> open(const char* wayland_display);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

@@ -1,7 +1,6 @@
 #include "display/wayland/decorated_toplevel.h"
 
 #include "common/failure.h"
-#include "display/wayland/event_posting.h"
 
 namespace display::wayland {
 
@@ -13,8 +12,9 @@ void ignore_error(libdecor*, libdecor_error, const char*) {}
 }  // namespace
 
 DecoratedToplevel::DecoratedToplevel(Connection& connection, wl_surface* surface,
-                                     const char* caption, const char* app_id, int width, int height)
-    : Toplevel({width, height}), surface_(surface) {
+                                     const char* caption, const char* app_id, int width, int height,
+                                     InputQueue& input)
+    : Toplevel({width, height}, input), surface_(surface) {
     // The interfaces carry slots reserved for later versions, left empty.
     static libdecor_interface context_interface = [] {
         libdecor_interface interface {};
@@ -79,8 +79,8 @@ void DecoratedToplevel::configure(libdecor_frame* frame, libdecor_configuration*
     self->configured_ = true;
 }
 
-void DecoratedToplevel::close(libdecor_frame*, void*) {
-    post_window_event(SDL_WINDOWEVENT_CLOSE);
+void DecoratedToplevel::close(libdecor_frame*, void* toplevel) {
+    static_cast<DecoratedToplevel*>(toplevel)->take_close();
 }
 
 void DecoratedToplevel::commit(libdecor_frame*, void* toplevel) {

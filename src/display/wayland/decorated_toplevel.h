@@ -12,7 +12,7 @@ class DecoratedToplevel final : public Toplevel {
 public:
     // Throws common::Failure when the compositor does not configure the window.
     DecoratedToplevel(Connection& connection, wl_surface* surface, const char* caption,
-                      const char* app_id, int width, int height);
+                      const char* app_id, int width, int height, InputQueue& input);
     ~DecoratedToplevel() override;
     DecoratedToplevel(const DecoratedToplevel&) = delete;
     DecoratedToplevel& operator=(const DecoratedToplevel&) = delete;
@@ -20,7 +20,7 @@ public:
 private:
     static void configure(libdecor_frame* frame, libdecor_configuration* configuration,
                           void* toplevel);
-    static void close(libdecor_frame*, void*);
+    static void close(libdecor_frame*, void* toplevel);
     static void commit(libdecor_frame*, void* toplevel);
     static void dismiss_popup(libdecor_frame*, const char*, void*) {}
 

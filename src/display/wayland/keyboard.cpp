@@ -1,12 +1,7 @@
 #include "display/wayland/keyboard.h"
 
-#include <SDL.h>
-
 #include <algorithm>
-#include <array>
 #include <string>
-
-#include "display/wayland/event_posting.h"
 
 namespace display::wayland {
 
@@ -20,7 +15,8 @@ constexpr int kMostRepeatsAtOnce = 2;
 
 }  // namespace
 
-Keyboard::Keyboard() : context_(xkb_context_new(XKB_CONTEXT_NO_FLAGS)) {}
+Keyboard::Keyboard(InputQueue& input)
+    : input_(input), context_(xkb_context_new(XKB_CONTEXT_NO_FLAGS)) {}
 
 void Keyboard::take_keymap(std::optional<std::string_view> keymap) {
     repeating_.reset();
@@ -57,7 +53,7 @@ void Keyboard::press(std::uint32_t key, Clock::time_point now) {
     if (!state_) {
         return;
     }
-    report(key, false);
+    report(key);
     if (repeats_ && xkb_keymap_key_repeats(keymap_.get(), key + kKeycodeOffset) != 0) {
         repeating_ = Repeating{key, now + repeat_delay_};
     } else {
@@ -81,7 +77,7 @@ std::optional<Keyboard::Clock::time_point> Keyboard::next_repeat() const {
 void Keyboard::repeat_until(Clock::time_point now) {
     for (int i = 0; repeating_ && repeating_->next <= now; ++i) {
         if (i < kMostRepeatsAtOnce) {
-            report(repeating_->key, true);
+            report(repeating_->key);
             repeating_->next += repeat_interval_;
         } else {
             repeating_->next = now + repeat_interval_;
@@ -89,28 +85,20 @@ void Keyboard::repeat_until(Clock::time_point now) {
     }
 }
 
-void Keyboard::report(std::uint32_t key, bool repeat) const {
+void Keyboard::report(std::uint32_t key) {
     const xkb_keycode_t code = key + kKeycodeOffset;
-    SDL_Event down{};
-    down.type = SDL_KEYDOWN;
-    down.key.state = SDL_PRESSED;
-    down.key.repeat = repeat ? 1 : 0;
-    const xkb_keysym_t symbol = xkb_state_key_get_one_sym(state_.get(), code);
-    down.key.keysym.sym = symbol == XKB_KEY_Escape ? SDLK_ESCAPE : SDLK_UNKNOWN;
-    post(down);
-
-    // As SDL does: no text with Ctrl held, and none for control characters such as ESC's.
+    if (xkb_state_key_get_one_sym(state_.get(), code) == XKB_KEY_Escape) {
+        input_.push_back(CharacterTyped{U'\x1b'});
+        return;
+    }
+    // A key typed with Ctrl held is a shortcut, not text; control characters type nothing.
     if (xkb_state_mod_name_is_active(state_.get(), XKB_MOD_NAME_CTRL, XKB_STATE_MODS_EFFECTIVE) >
         0) {
         return;
     }
-    SDL_Event text{};
-    text.type = SDL_TEXTINPUT;
-    const int length =
-        xkb_state_key_get_utf8(state_.get(), code, text.text.text, sizeof text.text.text);
-    const auto first = static_cast<unsigned char>(text.text.text[0]);
-    if (length > 0 && first >= 0x20 && first != 0x7f) {
-        post(text);
+    const char32_t character = xkb_state_key_get_utf32(state_.get(), code);
+    if (character >= U'\x20' && character != U'\x7f') {
+        input_.push_back(CharacterTyped{character});
     }
 }
 

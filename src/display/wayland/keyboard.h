@@ -5,19 +5,21 @@
 #include <optional>
 #include <string_view>
 
+#include "display/wayland/input_queue.h"
 #include "display/wayland/wayland_handles.h"
 
 namespace display::wayland {
 
 // The seat's keyboard as the window sees it: keys read through the keymap the compositor sends,
-// reported as SDL reports them (a key event for ESC, a text event for each key that types), and
-// repeated while held at the compositor's rate. A keyboard with no keymap, as when the seat's
-// last keyboard went away and the next has not described itself yet, reports nothing.
+// each typing key reported as the character it types (ESC as U+001B, nothing with Ctrl held),
+// and repeated while held at the compositor's rate. A keyboard with no keymap, as when the
+// seat's last keyboard went away and the next has not described itself yet, reports nothing.
 class Keyboard {
 public:
     using Clock = std::chrono::steady_clock;
 
-    Keyboard();
+    // Reports to `input`.
+    explicit Keyboard(InputQueue& input);
 
     // The keymap as text (format XKB_V1); nullopt for a keyboard without one.
     void take_keymap(std::optional<std::string_view> keymap);
@@ -37,8 +39,9 @@ public:
     void repeat_until(Clock::time_point now);
 
 private:
-    void report(std::uint32_t key, bool repeat) const;
+    void report(std::uint32_t key);
 
+    InputQueue& input_;
     Owned<xkb_context> context_;
     Owned<xkb_keymap> keymap_;
     Owned<xkb_state> state_;

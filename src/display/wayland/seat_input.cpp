@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "display/wayland/event_posting.h"
-
 namespace display::wayland {
 
 namespace {
@@ -22,20 +20,19 @@ int cursor_size() {
     return parsed > 0 && parsed <= 256 ? parsed : kDefaultCursorSize;
 }
 
-Uint8 sdl_button(std::uint32_t button) {
-    switch (button) {
+// The program's number for the mouse button the compositor names by its evdev code: 1 left,
+// 2 middle, 3 right, then the others in the order of their codes; 0 for none of the mouse's.
+int button_number(std::uint32_t code) {
+    switch (code) {
     case BTN_LEFT:
-        return SDL_BUTTON_LEFT;
+        return 1;
     case BTN_MIDDLE:
-        return SDL_BUTTON_MIDDLE;
+        return 2;
     case BTN_RIGHT:
-        return SDL_BUTTON_RIGHT;
-    case BTN_SIDE:
-        return SDL_BUTTON_X1;
-    case BTN_EXTRA:
-        return SDL_BUTTON_X2;
+        return 3;
     default:
-        return 0;
+        // The mouse's codes end where the joystick's begin.
+        return code >= BTN_SIDE && code < BTN_JOYSTICK ? static_cast<int>(code - BTN_SIDE) + 4 : 0;
     }
 }
 
@@ -45,49 +42,42 @@ struct PointerEvents {
     static void enter(void* input, wl_pointer*, std::uint32_t serial, wl_surface* surface,
                       wl_fixed_t x, wl_fixed_t y) {
         auto* self = static_cast<SeatInput*>(input);
-        if (surface != self->surface_) {
-            return;
+        self->pointer_inside_ = surface == self->surface_;
+        if (self->pointer_inside_) {
+            self->show_cursor(serial);
+            // The compositor tells where the pointer came in, and no motion until it moves on.
+            motion(input, nullptr, 0, x, y);
         }
-        self->pointer_inside_ = true;
-        self->show_cursor(serial);
-        post_window_event(SDL_WINDOWEVENT_ENTER);
-        motion(input, nullptr, 0, x, y);
     }
     static void leave(void* input, wl_pointer*, std::uint32_t, wl_surface* surface) {
         auto* self = static_cast<SeatInput*>(input);
-        if (surface == self->surface_ && self->pointer_inside_) {
+        if (surface == self->surface_) {
             self->pointer_inside_ = false;
-            post_window_event(SDL_WINDOWEVENT_LEAVE);
         }
     }
     static void motion(void* input, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
         auto* self = static_cast<SeatInput*>(input);
+        if (!self->pointer_inside_) {
+            return;
+        }
         // While a button pressed in the window is held, the compositor reports the pointer
         // outside it too, in the window's coordinates.
         self->pointer_x_ = wl_fixed_to_int(x);
         self->pointer_y_ = wl_fixed_to_int(y);
-        SDL_Event event{};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.x = self->pointer_x_;
-        event.motion.y = self->pointer_y_;
-        post(event);
+        self->input_.push_back(PointerMoved{self->pointer_x_, self->pointer_y_});
     }
-    static void button(void* input, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button,
-                       std::uint32_t state) {
+    static void button(void* input, wl_pointer*, std::uint32_t, std::uint32_t time,
+                       std::uint32_t code, std::uint32_t state) {
         auto* self = static_cast<SeatInput*>(input);
-        const Uint8 which = sdl_button(button);
-        if (which == 0) {
+        const int number = button_number(code);
+        if (!self->pointer_inside_ || number == 0) {
             return;
         }
-        SDL_Event event{};
-        const bool pressed = state == WL_POINTER_BUTTON_STATE_PRESSED;
-        event.type = pressed ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.button = which;
-        event.button.state = pressed ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = 1;
-        event.button.x = self->pointer_x_;
-        event.button.y = self->pointer_y_;
-        post(event);
+        if (state == WL_POINTER_BUTTON_STATE_PRESSED) {
+            self->input_.push_back(ButtonPressed{number, self->pointer_x_, self->pointer_y_, time});
+        } else {
+            self->input_.push_back(ButtonReleased{number, self->pointer_x_, self->pointer_y_});
+        }
     }
     static void axis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
     static void frame(void*, wl_pointer*) {}
@@ -133,8 +123,12 @@ struct KeyboardEvents {
     }
 };
 
-SeatInput::SeatInput(Connection& connection, wl_surface* surface)
-    : connection_(connection), surface_(surface), seat_(connection.bind_seat()) {
+SeatInput::SeatInput(Connection& connection, wl_surface* surface, InputQueue& input)
+    : connection_(connection),
+      surface_(surface),
+      input_(input),
+      seat_(connection.bind_seat()),
+      keyboard_(input) {
     if (!seat_) {
         return;
     }

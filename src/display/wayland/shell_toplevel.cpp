@@ -1,13 +1,12 @@
 #include "display/wayland/shell_toplevel.h"
 
 #include "common/failure.h"
-#include "display/wayland/event_posting.h"
 
 namespace display::wayland {
 
 ShellToplevel::ShellToplevel(Connection& connection, wl_surface* surface, const char* caption,
-                             const char* app_id, int width, int height)
-    : Toplevel({width, height}),
+                             const char* app_id, int width, int height, InputQueue& input)
+    : Toplevel({width, height}, input),
       surface_(surface),
       shell_surface_(xdg_wm_base_get_xdg_surface(connection.shell(), surface)),
       toplevel_(xdg_surface_get_toplevel(shell_surface_.get())) {
@@ -44,8 +43,8 @@ void ShellToplevel::configure_toplevel(void* toplevel, xdg_toplevel*, std::int32
     static_cast<ShellToplevel*>(toplevel)->proposed_ = {width, height};
 }
 
-void ShellToplevel::close(void*, xdg_toplevel*) {
-    post_window_event(SDL_WINDOWEVENT_CLOSE);
+void ShellToplevel::close(void* toplevel, xdg_toplevel*) {
+    static_cast<ShellToplevel*>(toplevel)->take_close();
 }
 
 void ShellToplevel::configure_surface(void* toplevel, xdg_surface* surface, std::uint32_t serial) {

@@ -9,7 +9,7 @@ class ShellToplevel final : public Toplevel {
 public:
     // Throws common::Failure when the compositor does not configure the window.
     ShellToplevel(Connection& connection, wl_surface* surface, const char* caption,
-                  const char* app_id, int width, int height);
+                  const char* app_id, int width, int height, InputQueue& input);
 
 private:
     static void configure_toplevel(void* toplevel, xdg_toplevel*, std::int32_t width,

@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "display/picture_geometry.h"
-#include "display/picture_painting.h"
 
 namespace display::wayland {
 
@@ -47,6 +46,8 @@ ShmFrames::ShmFrames(Connection& connection, wl_surface* window_surface, const W
     wl_region* no_input = wl_compositor_create_region(connection.compositor());
     wl_surface_set_input_region(picture_surface_.get(), no_input);
     wl_region_destroy(no_input);
+    // The window is configured by now: frames kept before it shows are cut to fit it already.
+    fit_frames(std::max(window_.size.width, 1), std::max(window_.size.height, 1));
     wl_surface_commit(picture_surface_.get());
 }
 
@@ -68,17 +69,24 @@ void ShmFrames::keep(std::uint32_t index, frames::DecodedFrame& frame) {
     }
 }
 
-void ShmFrames::cut_frames() {
-    for (std::uint32_t index = 0; index < player::kFrameCount; ++index) {
-        frame_buffers_[index].reset();
-        if (kept_[index] && frame_rect_.w > 0 && frame_rect_.h > 0) {
-            frame_buffers_[index] = frame_memory_.buffer(frame_offset(index), frame_rect_.w,
-                                                         frame_rect_.h, kFrameStride);
+void ShmFrames::fit_frames(int width, int height) {
+    const Rect rect = frame_rect(width, height);
+    if (rect.w != frame_rect_.w || rect.h != frame_rect_.h) {
+        for (std::uint32_t index = 0; index < player::kFrameCount; ++index) {
+            frame_buffers_[index].reset();
+            if (kept_[index] && rect.w > 0 && rect.h > 0) {
+                frame_buffers_[index] =
+                    frame_memory_.buffer(frame_offset(index), rect.w, rect.h, kFrameStride);
+            }
         }
     }
+    frame_rect_ = rect;
+    // Takes effect with the window's next commit.
+    wl_subsurface_set_position(picture_.get(), frame_rect_.x, frame_rect_.y);
 }
 
 void ShmFrames::show(std::uint32_t index) {
+    on_screen_ = index;
     wl_surface_attach(picture_surface_.get(), frame_buffers_[index].get(), 0, 0);
     damage_whole(picture_surface_.get());
     wl_surface_commit(picture_surface_.get());
@@ -90,11 +98,11 @@ void ShmFrames::paint_window() {
     const auto bytes = row_length * static_cast<std::size_t>(window_height_) * 4;
     auto memory = std::make_unique<SharedMemory>(connection_.shm(), bytes);
     std::uint32_t* pixels = memory->pixels(0);
-    const SDL_Rect window{0, 0, window_width_, window_height_};
+    const Rect window{0, 0, window_width_, window_height_};
     for (const AreaFill& fill : picture_area_fills(window_width_, window_height_, false)) {
         // The layout reaches beyond a window the compositor made smaller.
-        SDL_Rect part;
-        if (SDL_IntersectRect(&fill.rect, &window, &part) != SDL_TRUE) {
+        const Rect part = intersection(fill.rect, window);
+        if (part.w <= 0 || part.h <= 0) {
             continue;
         }
         const std::uint32_t colour =
@@ -115,12 +123,11 @@ void ShmFrames::repaint(std::uint32_t index, bool resized) {
         window_width_ = width;
         window_height_ = height;
         paint_window();
-        const SDL_Rect rect = frame_rect(width, height);
-        if (rect.w != frame_rect_.w || rect.h != frame_rect_.h) {
-            frame_rect_ = rect;
-            cut_frames();
-        }
-        wl_subsurface_set_position(picture_.get(), frame_rect_.x, frame_rect_.y);
+        fit_frames(width, height);
+    }
+    // The picture goes first: a window shown for the first time appears with it.
+    if (index < player::kFrameCount && kept_[index]) {
+        show(index);
     }
     wl_surface_attach(window_surface_, window_buffer_.get(), 0, 0);
     damage_whole(window_surface_);
@@ -129,10 +136,11 @@ void ShmFrames::repaint(std::uint32_t index, bool resized) {
     } else {
         wl_surface_commit(window_surface_);
     }
-    if (index < player::kFrameCount && kept_[index]) {
-        show(index);
-    }
     connection_.flush();
+}
+
+void ShmFrames::show_window() {
+    repaint(on_screen_, false);
 }
 
 void ShmFrames::show_first_time() {

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <SDL.h>
-
 #include <array>
 #include <memory>
 
 #include "display/frame_store.h"
+#include "display/picture_painting.h"
 #include "display/wayland/connection.h"
 #include "display/wayland/shared_memory.h"
 #include "display/wayland/toplevel.h"
@@ -31,9 +30,14 @@ public:
     void show(std::uint32_t index) override;
     void repaint(std::uint32_t index, bool resized) override;
 
+    // Puts the window on screen for the first time, with the frame shown last if there is one;
+    // returns once the compositor has put it there.
+    void show_window();
+
 private:
-    // Cuts each kept frame's buffer to what a window of the current size shows of it.
-    void cut_frames();
+    // Places the picture for a window of `width` x `height` and cuts each kept frame's buffer to
+    // what such a window shows of it.
+    void fit_frames(int width, int height);
     // Paints the background and the border on a buffer of the window's size.
     void paint_window();
     // Commits the window's surface, which shows it for the first time, and returns once the
@@ -48,7 +52,9 @@ private:
     SharedMemory frame_memory_;
     std::array<bool, player::kFrameCount> kept_{};
     std::array<Owned<wl_buffer>, player::kFrameCount> frame_buffers_;
-    SDL_Rect frame_rect_{};  // where a frame shows in the window, as wide and tall as it shows
+    Rect frame_rect_{};  // where a frame shows in the window, as wide and tall as it shows
+    // The frame in the picture area; kFrameCount before the first.
+    std::uint32_t on_screen_ = player::kFrameCount;
     Owned<wl_surface> picture_surface_;
     Owned<wl_subsurface> picture_;
     std::unique_ptr<SharedMemory> window_memory_;

@@ -1,7 +1,6 @@
 #include "display/wayland/toplevel.h"
 
 #include "display/wayland/decorated_toplevel.h"
-#include "display/wayland/event_posting.h"
 #include "display/wayland/shell_toplevel.h"
 
 namespace display::wayland {
@@ -14,7 +13,7 @@ void Toplevel::take_size(wl_surface* surface, WindowSize size) {
     ++state_.configurations;
     if (size.width != state_.size.width || size.height != state_.size.height) {
         state_.size = size;
-        post_window_event(SDL_WINDOWEVENT_SIZE_CHANGED, size.width, size.height);
+        input_.push_back(Resized{size.width, size.height});
     } else {
         wl_surface_commit(surface);
     }
@@ -22,11 +21,13 @@ void Toplevel::take_size(wl_surface* surface, WindowSize size) {
 
 std::unique_ptr<Toplevel> make_toplevel(Connection& connection, wl_surface* surface,
                                         const char* caption, const char* app_id, int width,
-                                        int height) {
+                                        int height, InputQueue& input) {
     if (connection.decorations() != nullptr) {
-        return std::make_unique<ShellToplevel>(connection, surface, caption, app_id, width, height);
+        return std::make_unique<ShellToplevel>(connection, surface, caption, app_id, width, height,
+                                               input);
     }
-    return std::make_unique<DecoratedToplevel>(connection, surface, caption, app_id, width, height);
+    return std::make_unique<DecoratedToplevel>(connection, surface, caption, app_id, width, height,
+                                               input);
 }
 
 }  // namespace display::wayland
