@@ -4,14 +4,16 @@
 #include <string_view>
 #include <vector>
 
-#include "display/double_click.h"
+#include "display/input_translation.h"
 #include "player/event.h"
 
 namespace display::web {
 
-// Turns what the browser reports on the picture's canvas into the player's events, queued for
-// the next round of event processing. Positions are in canvas pixels from its top-left, and may
-// lie beyond its edges while a press on the picture holds the pointer.
+// What the browser reports on the picture's canvas, said in the window's input words and turned
+// into the player's events by the rules every window shares, queued for the next round of
+// event processing. Positions are in canvas pixels from its top-left, and may lie beyond its
+// edges while a press on the picture holds the pointer. Buttons are numbered as the browser
+// numbers them: 0 the main one, 1 the middle, 2 the secondary.
 class PageInput {
 public:
     // A key went down; `key` is the browser's name for it (a character, or "Escape"). Returns
@@ -32,8 +34,7 @@ public:
 
 private:
     std::vector<player::Event> queue_;
-    std::uint32_t buttons_pressed_on_picture_ = 0;
-    DoubleClickWatch double_clicks_;
+    InputTranslator translator_;
 };
 
 }  // namespace display::web
