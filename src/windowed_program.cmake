@@ -46,6 +46,8 @@ function(register_window_system name variable layer folder header open)
   set(window_system_folders ${window_system_folders} ${folder} PARENT_SCOPE)
   set(window_system_includes "${window_system_includes}#include \"${header}\"\n" PARENT_SCOPE)
   set(window_system_entries "${window_system_entries}    {\"${name}\", \"${variable}\", &${open}},\n" PARENT_SCOPE)
+  # For the structure tests, which hold every backend folder to this registry.
+  set_property(GLOBAL APPEND PROPERTY ENGINE_CYCLE_WINDOW_SYSTEM_FOLDERS ${folder})
 endfunction()
 
 # What the window systems of POSIX systems share: sleeping on a connection.
@@ -115,8 +117,14 @@ if(NOT WIN32 AND X11_FOUND)
     SEES common player frames display display/posix
     SOURCES
       display/x11/x11_backend.cpp
+      display/x11/window_properties.cpp
+      display/x11/event_reading.cpp
       display/x11/error_report.cpp
+      display/x11/pixel_format.cpp
+      display/x11/client_area.cpp
+      display/x11/window_frames.cpp
       display/x11/server_frames.cpp
+      display/x11/image_frames.cpp
     LINKS engine-cycle-display engine-cycle-display-posix X11::X11 PkgConfig::XKBCOMMON)
   register_window_system(x11 DISPLAY engine-cycle-display-x11 display/x11
                          display/x11/open_window.h display::x11::open_window)
@@ -131,6 +139,11 @@ if(WIN32 OR ENGINE_CYCLE_SDL_BACKEND)
     SEES common player frames display
     SOURCES
       display/sdl/sdl_backend.cpp
+      display/sdl/event_reading.cpp
+      display/sdl/video_driver.cpp
+      display/sdl/window_surface.cpp
+      display/sdl/surface_frames.cpp
+      display/sdl/surface_painting.cpp
     LINKS engine-cycle-display SDL2::SDL2)
   register_window_system(sdl "" engine-cycle-display-sdl display/sdl
                          display/sdl/open_window.h display::sdl::open_window)

@@ -1,0 +1,17 @@
+cmake_minimum_required(VERSION 3.25)
+# SDL's headers are included only in SOURCE_DIR/display/sdl/ and the Windows-only start-up
+# files (app/*_windows.cpp); no source includes a library's internal header.
+file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.cpp" "${SOURCE_DIR}/*.h")
+set(failures "")
+foreach(source IN LISTS sources)
+  file(READ "${SOURCE_DIR}/${source}" text)
+  if(text MATCHES "#include <SDL[^>]*>" AND NOT source MATCHES "^display/sdl/|^app/[a-z_]+_windows\\.cpp$")
+    string(APPEND failures "${source} includes SDL outside the SDL window and the Windows start-up\n")
+  endif()
+  if(text MATCHES "#include <X11/Xlibint\\.h>")
+    string(APPEND failures "${source} includes Xlib's internal header\n")
+  endif()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
