@@ -33,8 +33,13 @@ public:
     // Shows the window; returns once it is on screen.
     void show_window();
 
-    // Runs `player` in this window until the program ends.
+    // Runs `player` in this window until the program ends: each step, then its wait.
     void run(player::Player& player);
+
+    // Lets `duration` pass after the frame shown last, counted from when that frame was due on
+    // the frame schedule, acting only on end requests and repaints; false when an end request
+    // cut it short.
+    bool wait(std::chrono::nanoseconds duration);
 
     player::PictureRef holder_picture(int holder) override;
     void show(player::PictureRef picture) override;
@@ -43,10 +48,6 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    // Lets `duration` pass after the frame shown last, counted from when that frame was due on
-    // the frame schedule, acting only on end requests and repaints; false when an end request
-    // cut it short.
-    bool wait(std::chrono::nanoseconds duration);
     bool wait_until(Clock::time_point deadline);
     // Reads what the window system has for the window.
     void read_input();
