@@ -5,9 +5,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 # Packages that building and running the program need; `make run` installs only these.
 # Every name exists on both Debian and Ubuntu.
-RUN_PACKAGES := cmake make g++ pkg-config libsdl2-dev libturbojpeg0-dev libx11-dev libxext-dev \
-                libwayland-dev libxkbcommon-dev libdecor-0-dev wayland-protocols \
-                libx11-xcb-dev libxcb1-dev
+RUN_PACKAGES := cmake make g++ pkg-config libturbojpeg0-dev libx11-dev libxkbcommon-dev \
+                libwayland-dev libdecor-0-dev wayland-protocols
 # What the tests, the benchmarks, the frame encoder and the package checks add.
 TEST_PACKAGES := libjpeg-dev googletest libgtest-dev libbenchmark-dev xvfb xauth libxtst-dev \
                  libxext-dev libxss-dev libxres-dev openbox dpkg-dev desktop-file-utils appstream \
@@ -110,8 +109,8 @@ lint: build
 	clang-tidy -p $(BUILD_DIR) --quiet --extra-arg=-Wno-unknown-warning-option \
 	  $(filter-out %_windows.cpp $(WEB_ONLY_SOURCES),$(shell git ls-files 'src/*.cpp'))
 
-# The player and input code must build and pass its tests with no SDL anywhere in sight; each
-# layer of it compiles against only the layers below it (src/CMakeLists.txt).
+# The player and input code must build and pass its tests with no window system anywhere in
+# sight; each layer of it compiles against only the layers below it (src/CMakeLists.txt).
 check-seam: deps
 	cmake -S . -B build-core -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DENGINE_CYCLE_DISPLAY=OFF -DENGINE_CYCLE_BENCH=OFF
 	cmake --build build-core -j $(JOBS)
