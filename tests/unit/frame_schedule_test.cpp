@@ -55,4 +55,32 @@ TEST(FrameSchedule, TheFirstFrameAndAFrameAfterAStallAreDueWhenShown) {
     EXPECT_EQ(schedule.due(after_stall, kWait), after_stall);
 }
 
+// The edge between a late frame and a stall is one wait, whatever the wait: a frame shown up to
+// one wait after it was due keeps to the schedule, one shown later starts it again.
+TEST(FrameSchedule, AStallIsLatenessOfMoreThanOneWait) {
+    const struct {
+        Clock::duration wait;
+        Clock::duration late;
+        bool starts_again;
+    } cases[] = {
+        {milliseconds{100}, milliseconds{100}, false},
+        {milliseconds{100}, milliseconds{100} + microseconds{1}, true},
+        {milliseconds{100}, milliseconds{150}, true},
+        {milliseconds{20}, milliseconds{19}, false},
+        {milliseconds{20}, milliseconds{21}, true},
+        {std::chrono::seconds{2}, milliseconds{1999}, false},
+        {std::chrono::seconds{2}, milliseconds{2001}, true},
+    };
+    const Clock::time_point due = Clock::now();
+    for (const auto& c : cases) {
+        FrameSchedule schedule;
+        schedule.next_due_at(due);
+        const Clock::time_point shown = due + c.late;
+        EXPECT_EQ(schedule.due(shown, c.wait), c.starts_again ? shown : due)
+            << std::chrono::duration<double, std::milli>(c.late).count()
+            << " ms late for a wait of "
+            << std::chrono::duration<double, std::milli>(c.wait).count() << " ms";
+    }
+}
+
 }  // namespace
