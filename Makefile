@@ -14,8 +14,9 @@ TEST_PACKAGES := libjpeg-dev googletest libgtest-dev libbenchmark-dev xvfb xauth
                  libdecor-0-plugin-1-cairo
 # Installed by `make deps` when missing.
 PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
-# The build options that `make run` leaves off and `make test` turns on.
-TEST_OPTIONS := ENGINE_CYCLE_TESTS ENGINE_CYCLE_BENCH ENGINE_CYCLE_TOOLS
+# The build options that `make run` leaves off and `make test` turns on: warnings are errors
+# where the project checks itself, not for whoever just builds the program.
+TEST_OPTIONS := ENGINE_CYCLE_TESTS ENGINE_CYCLE_BENCH ENGINE_CYCLE_TOOLS ENGINE_CYCLE_WERROR
 
 # Static checks: formatting, cppcheck and clang-tidy (which reads this build's compile commands,
 # so not the Windows-only sources).
@@ -87,7 +88,7 @@ test: build
 
 # Unit and property tests, then a smoke run of the window tests, all built with sanitizers.
 test-sanitize: deps
-	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_CYCLE_BENCH=OFF \
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_CYCLE_BENCH=OFF -DENGINE_CYCLE_WERROR=ON \
 	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)"
 	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target engine-cycle core-tests app-tests display-tests core-fuzz-tests window-tests
 	$(SANITIZE_ENV) $(SANITIZE_DIR)/tests/unit/core-tests
@@ -112,7 +113,7 @@ lint: build
 # The player and input code must build and pass its tests with no window system anywhere in
 # sight; each layer of it compiles against only the layers below it (src/CMakeLists.txt).
 check-seam: deps
-	cmake -S . -B build-core -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DENGINE_CYCLE_DISPLAY=OFF -DENGINE_CYCLE_BENCH=OFF
+	cmake -S . -B build-core -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DENGINE_CYCLE_DISPLAY=OFF -DENGINE_CYCLE_BENCH=OFF -DENGINE_CYCLE_WERROR=ON
 	cmake --build build-core -j $(JOBS)
 	ctest --test-dir build-core --output-on-failure
 
@@ -122,7 +123,7 @@ check-seam: deps
 windows:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(WINDOWS_PACKAGES)"
 	JOBS=$(JOBS) packaging/windows/build-libraries $(WINDOWS_DIR)
-	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=Release \
+	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=Release -DENGINE_CYCLE_WERROR=ON \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/packaging/windows/mingw-w64.cmake \
 	  -DENGINE_CYCLE_WINDOWS_PREFIX=$(CURDIR)/$(WINDOWS_DIR)/libraries \
 	  -DCMAKE_CROSSCOMPILING_EMULATOR="$(WINE_RUN);$(WINEPREFIX_DIR)" \
