@@ -106,8 +106,8 @@ void EventReader::read_press(const SDL_MouseButtonEvent& press,
 void EventReader::read_release(const SDL_MouseButtonEvent& release,
                                const WindowBackend::InputSink& sink) {
     buttons_held_ &= ~button_bit(release.button);
-    const bool outside = release.x < 0 || release.y < 0 || release.x >= client_width_ ||
-                         release.y >= client_height_;
+    const bool outside =
+        release.x < 0 || release.y < 0 || release.x >= client_width_ || release.y >= client_height_;
     if (buttons_held_ == 0 && outside) {
         pointer_left_at_release_ = true;
     }

@@ -17,8 +17,7 @@ class EventReader {
 public:
     // Hands `sink` what `event` says, if anything. `next` is the event queued right after it,
     // or null when there is none yet.
-    void read(const SDL_Event& event, const SDL_Event* next,
-              const WindowBackend::InputSink& sink);
+    void read(const SDL_Event& event, const SDL_Event* next, const WindowBackend::InputSink& sink);
 
 private:
     void read_window_event(const SDL_WindowEvent& event, const WindowBackend::InputSink& sink);

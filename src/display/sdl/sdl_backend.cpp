@@ -71,7 +71,8 @@ std::string start_video() {
         if (SDL_Init(SDL_INIT_VIDEO) == 0) {
             return "";
         }
-        failures += (failures.empty() ? "" : "; ") + describe_driver_failure(driver, SDL_GetError());
+        failures +=
+            (failures.empty() ? "" : "; ") + describe_driver_failure(driver, SDL_GetError());
         SDL_Quit();
     }
     return failures;

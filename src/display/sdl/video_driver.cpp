@@ -24,8 +24,8 @@ VideoDriverChoice choose_video_drivers(const std::vector<std::string>& compiled,
     VideoDriverChoice choice;
     std::copy_if(compiled.begin(), compiled.end(), std::back_inserter(choice.drivers),
                  [](const std::string& driver) {
-                     return std::find(kInvisibleDrivers.begin(), kInvisibleDrivers.end(),
-                                      driver) == kInvisibleDrivers.end();
+                     return std::find(kInvisibleDrivers.begin(), kInvisibleDrivers.end(), driver) ==
+                            kInvisibleDrivers.end();
                  });
     if (choice.drivers.empty()) {
         choice.problem = "this build of SDL has no video driver that shows a window";
