@@ -1,34 +1,31 @@
-// Pacing as a user sees it: runs the player in a PlayerWindow exactly as the program runs it (runs
-// of frames timed by the X server where the window offers them, a pass at a time otherwise), steers
-// it the way a user would, with pointer moves and a click sent through the X server (XTest), and
-// watches the window from a connection and a thread of its own, grabbing it over MIT-SHM about
-// every 0.5 ms and telling the frames apart. Prints for each wait k: who timed the frames (the
-// server when the window offered to play more than one pass alone at that wait, else the
-// program); the mean, median, shortest and longest period between frame changes seen on screen
-// against (floor(k) + 1) x 100 ns plus, where the program shows each frame itself, the median
-// time a show takes; the frames that went by on screen; the changes the grabs caught (fewer when
-// frames last less than the time between grabs); the gaps left out because a grab came too late
-// to count the frames; and the frame changes the program sent meanwhile. The grabs compete with
-// the program and the X server for the processor. Runs on a private Xvfb of its own.
+// Pacing as a user sees it: runs the player in a PlayerWindow exactly as the program runs it, a
+// step and then the window's wait, steers it the way a user would, with pointer moves and a click
+// sent through the X server (XTest), and watches the window from a connection and a thread of its
+// own, grabbing it over MIT-SHM about every 0.5 ms and telling the frames apart. Prints for each
+// wait k, against the wait of (floor(k) + 1) x 100 ns: the median time a show takes and the mean
+// period between the program's shows, by its own clock; the mean, median, shortest and longest
+// period between frame changes seen on screen; the frames that went by on screen, the changes the
+// grabs caught (fewer when frames last less than the time between grabs), the gaps left out
+// because a grab came too late to count the frames, and the frame changes the program sent
+// meanwhile. The grabs compete with the program and the X server for the processor. Runs on a
+// private Xvfb of its own.
 #include <X11/keysym.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
-#include "app/backend_choice.h"
+#include "app/window_systems.h"
+#include "display/caption.h"
 #include "display/picture_geometry.h"
 #include "display/player_window.h"
 #include "frames/embedded_frames.h"
@@ -49,18 +46,12 @@ struct Shown {
     std::uint32_t picture;
 };
 
-struct Answer {
-    std::chrono::nanoseconds delay;
-    bool timed;  // whether the window times the frames itself
-};
-
-// Passes everything to the real window, its own playback of runs included, and notes how long
-// each show the program makes takes and whether the window offered to time the frames itself.
-class TimedWindow final : public player::BlockingWindow, private player::TimedPlayback {
+// Passes everything to the real window and notes when each show the program makes starts and
+// ends, and which picture it shows.
+class RecordingWindow final : public player::Window {
 public:
-    explicit TimedWindow(player::BlockingWindow& inner) : inner_(inner) {
+    explicit RecordingWindow(display::PlayerWindow& inner) : inner_(inner) {
         shows_.reserve(1 << 20);
-        answers_.reserve(1 << 20);
     }
 
     player::PictureRef holder_picture(int holder) override { return inner_.holder_picture(holder); }
@@ -74,47 +65,21 @@ public:
     void take_pending_events(std::vector<player::Event>& events) override {
         inner_.take_pending_events(events);
     }
-    player::WaitOutcome wait(std::chrono::nanoseconds duration) override {
-        return inner_.wait(duration);
-    }
-    player::TimedPlayback* timed_playback() override {
-        inner_timed_ = inner_.timed_playback();
-        return inner_timed_ != nullptr ? this : nullptr;
-    }
 
-    std::size_t shows() { return size_of(shows_); }
-    std::vector<Shown> shows_since(std::size_t from) { return entries_since(shows_, from); }
-    std::size_t answers() { return size_of(answers_); }
-    std::vector<Answer> answers_since(std::size_t from) { return entries_since(answers_, from); }
+    // The log grows on the player's thread while the driver reads it.
+    std::size_t shows() {
+        const std::lock_guard lock(mutex_);
+        return shows_.size();
+    }
+    std::vector<Shown> shows_since(std::size_t from) {
+        const std::lock_guard lock(mutex_);
+        return {shows_.begin() + static_cast<std::ptrdiff_t>(from), shows_.end()};
+    }
 
 private:
-    // The logs grow on the player's thread while the driver reads them.
-    template <typename Entry>
-    std::size_t size_of(const std::vector<Entry>& log) {
-        const std::lock_guard lock(mutex_);
-        return log.size();
-    }
-    template <typename Entry>
-    std::vector<Entry> entries_since(const std::vector<Entry>& log, std::size_t from) {
-        const std::lock_guard lock(mutex_);
-        return {log.begin() + static_cast<std::ptrdiff_t>(from), log.end()};
-    }
-
-    bool can_time(std::chrono::nanoseconds delay) override {
-        const bool timed = inner_timed_->can_time(delay);
-        const std::lock_guard lock(mutex_);
-        answers_.push_back({delay, timed});
-        return timed;
-    }
-    player::PlayedRun play(player::PassPlan& plan, std::chrono::nanoseconds delay) override {
-        return inner_timed_->play(plan, delay);
-    }
-
-    player::BlockingWindow& inner_;
-    player::TimedPlayback* inner_timed_ = nullptr;
+    display::PlayerWindow& inner_;
     std::mutex mutex_;
     std::vector<Shown> shows_;
-    std::vector<Answer> answers_;
 };
 
 using window_test::ScreenWatcher;
@@ -157,7 +122,6 @@ struct Case {
 struct Observed {
     std::vector<Change> changes;
     std::vector<Shown> shows;
-    std::vector<Answer> answers;
 };
 
 // What the grabs saw of a case: the period of each frame on screen, their mean, how many
@@ -205,10 +169,7 @@ ScreenPace pace_on_screen(const std::vector<Change>& changes) {
 }
 
 void report(const Case& c, const Observed& o) {
-    const std::chrono::nanoseconds wait = player::duration_of(player::count_for(c.k));
-    const bool server_timed = std::any_of(o.answers.begin(), o.answers.end(), [&](const Answer& a) {
-        return a.delay == wait && a.timed;
-    });
+    const double wait_ms = ms(player::duration_of(player::count_for(c.k)));
     const ScreenPace pace = pace_on_screen(o.changes);
     std::vector<double> show_costs;
     int changes_sent = 0;
@@ -216,29 +177,26 @@ void report(const Case& c, const Observed& o) {
         show_costs.push_back(ms(o.shows[i].end - o.shows[i].start));
         changes_sent += i > 0 && o.shows[i].picture != o.shows[i - 1].picture ? 1 : 0;
     }
-    const double wait_ms = ms(wait);
-    const double show_ms = server_timed ? 0.0 : median(show_costs);
-    const double expected = wait_ms + show_ms;
+    // The program's own pace, from its clock: one show a pass, whether the picture changed or not.
+    const double pass_ms = o.shows.size() > 1 ? ms(o.shows.back().start - o.shows.front().start) /
+                                                    static_cast<double>(o.shows.size() - 1)
+                                              : 0.0;
     const auto [lo, hi] = std::minmax_element(pace.periods.begin(), pace.periods.end());
-    char show_column[16] = "-";
-    char sent_column[16] = "-";
-    if (!server_timed) {
-        std::snprintf(show_column, sizeof show_column, "%.4f", show_ms);
-        std::snprintf(sent_column, sizeof sent_column, "%d", changes_sent);
-    }
     std::printf(
-        "%-24s %8.0f %-7s %9.4f %7s %9.4f %9.4f %9.4f %8.4f %8.4f %+7.2f%% %6d %5zu %4d %6s\n",
-        c.what.c_str(), c.k, server_timed ? "server" : "program", wait_ms, show_column, expected,
-        pace.mean_ms, median(pace.periods), pace.periods.empty() ? 0.0 : *lo,
-        pace.periods.empty() ? 0.0 : *hi, 100.0 * (pace.mean_ms - expected) / expected, pace.frames,
-        o.changes.size(), pace.gaps, sent_column);
+        "%-24s %8.0f %9.4f %7.4f %9.4f %+8.3f%% %9.4f %9.4f %8.4f %8.4f %+8.3f%% %6d %5zu %4d "
+        "%6d\n",
+        c.what.c_str(), c.k, wait_ms, median(show_costs), pass_ms,
+        100.0 * (pass_ms - wait_ms) / wait_ms, pace.mean_ms, median(pace.periods),
+        pace.periods.empty() ? 0.0 : *lo, pace.periods.empty() ? 0.0 : *hi,
+        100.0 * (pace.mean_ms - wait_ms) / wait_ms, pace.frames, o.changes.size(), pace.gaps,
+        changes_sent);
     if (pace.unknown > 0) {
         std::fprintf(stderr, "pacing-probe: %s: %d pictures seen matched no frame\n",
                      c.what.c_str(), pace.unknown);
     }
 }
 
-void drive(TimedWindow& timed, const std::string& display_name, double seconds_per_case) {
+void drive(RecordingWindow& recording, const std::string& display_name, double seconds_per_case) {
     window_test::XSession x(display_name);
     const Window window = x.find_window_of(getpid(), std::chrono::seconds(5));
     if (window == 0) {
@@ -254,15 +212,14 @@ void drive(TimedWindow& timed, const std::string& display_name, double seconds_p
             std::max(static_cast<double>(player::count_for(c.k)) * 100e-9, 1e-4);
         const auto span = std::chrono::duration<double>(std::max(seconds_per_case, 22 * period_s));
         std::this_thread::sleep_for(std::chrono::duration<double>(3 * period_s + 0.05));
-        const std::size_t shows_from = timed.shows();
-        const std::size_t answers_from = timed.answers();
+        const std::size_t shows_from = recording.shows();
         const Clock::time_point start = Clock::now();
         const Clock::time_point stop = start + std::chrono::duration_cast<Clock::duration>(span);
         while (Clock::now() < stop) {
             during();
         }
-        report(c, {watcher.changes_between(start, Clock::now()), timed.shows_since(shows_from),
-                   timed.answers_since(answers_from)});
+        report(c,
+               {watcher.changes_between(start, Clock::now()), recording.shows_since(shows_from)});
     };
     auto idle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
 
@@ -276,8 +233,8 @@ void drive(TimedWindow& timed, const std::string& display_name, double seconds_p
         idle();
     }
 
-    std::printf("%-24s %8s %-7s %9s %7s %9s %9s %9s %8s %8s %8s %6s %5s %4s %6s\n", "case", "k",
-                "timed", "wait_ms", "show_ms", "expect_ms", "mean_ms", "median_ms", "min_ms",
+    std::printf("%-24s %8s %9s %7s %9s %9s %9s %9s %8s %8s %9s %6s %5s %4s %6s\n", "case", "k",
+                "wait_ms", "show_ms", "pass_ms", "pass_off", "mean_ms", "median_ms", "min_ms",
                 "max_ms", "off", "frames", "seen", "gaps", "sent");
     measure({"start-up", player::kStartUpCounts}, idle);
     const int positions[][2] = {{500, 380}, {300, 200}, {100, 100}, {30, 30}, {10, 10}};
@@ -314,22 +271,27 @@ int main(int argc, char** argv) {
             x.move_pointer_to_screen(x.screen_width() - 1, x.screen_height() - 1);
         }
         setenv("DISPLAY", server.display_name().c_str(), 1);
+        // The program's own X11 window, whatever else this build has.
         unsetenv("WAYLAND_DISPLAY");
-        display::PlayerWindow window(app::window_backends());
+        unsetenv("SDL_VIDEODRIVER");
+        display::PlayerWindow window(app::open_window(display::kCaption));
         window.take_frames_from(std::make_unique<frames::FrameLoader>(frames::embedded_frames()));
         window.show_window();
-        TimedWindow timed(window);
-        player::Player player(timed, input::dispatch);
+        RecordingWindow recording(window);
+        player::Player player(recording, input::dispatch);
         std::thread driver([&] {
             try {
-                drive(timed, server.display_name(), seconds_per_case);
+                drive(recording, server.display_name(), seconds_per_case);
             } catch (const std::exception& failure) {
-                // The player loop only ends on an end request, which the driver can no longer send.
+                // The player only ends on an end request, which the driver can no longer send.
                 std::fprintf(stderr, "pacing-probe: %s\n", failure.what());
                 std::_Exit(1);
             }
         });
-        player.on_activate();
+        // As the window's own run() does: a step with no wait is followed at once by the next.
+        player::run_to_end(player, [&](std::chrono::nanoseconds wait) {
+            return wait <= std::chrono::nanoseconds::zero() || window.wait(wait);
+        });
         driver.join();
         return 0;
     } catch (const std::exception& failure) {

@@ -1,14 +1,15 @@
-// Showing a frame through the real window surface, as each pass of the frame loop does.
-// Needs an X display (e.g. Xvfb); without one the benchmarks are skipped with a message.
+// Showing a frame through the real window, as each pass of the frame loop does, on the window
+// system the program would choose (e.g. under xvfb-run); without one the benchmarks are skipped
+// with the program's reason.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/backend_choice.h"
+#include "app/window_systems.h"
 #include "common/failure.h"
+#include "display/caption.h"
 #include "display/player_window.h"
 #include "frames/embedded_frames.h"
 #include "frames/frame_loader.h"
@@ -18,12 +19,12 @@ namespace {
 // One window for every benchmark: the window system starts once per process.
 display::PlayerWindow* shared_window(benchmark::State& state) {
     static std::unique_ptr<display::PlayerWindow> window;
-    static std::string why_not = "no X display: set DISPLAY, e.g. run under xvfb-run";
+    static std::string why_not;
     static bool tried = false;
-    if (!tried && std::getenv("DISPLAY") != nullptr) {
+    if (!tried) {
         tried = true;
         try {
-            window = std::make_unique<display::PlayerWindow>(app::window_backends());
+            window = std::make_unique<display::PlayerWindow>(app::open_window(display::kCaption));
             window->take_frames_from(
                 std::make_unique<frames::FrameLoader>(frames::embedded_frames()));
             for (int holder = 1; holder <= player::kFrameCount; ++holder) {
