@@ -177,7 +177,4 @@ target_include_directories(engine-cycle-app INTERFACE ${CMAKE_CURRENT_SOURCE_DIR
 add_executable(engine-cycle app/main.cpp)
 target_include_directories(engine-cycle PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/include-roots/app")
 target_link_libraries(engine-cycle PRIVATE engine-cycle-app engine-cycle-embedded-frames)
-if(TARGET SDL2::SDL2main)
-  target_link_libraries(engine-cycle PRIVATE SDL2::SDL2main)
-endif()
 set_target_properties(engine-cycle PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})

@@ -4,7 +4,8 @@
 set(windows_dir ${CMAKE_CURRENT_LIST_DIR})
 set(resources_dir ${CMAKE_CURRENT_BINARY_DIR}/windows)
 
-# No console window: SDL2main gives the program its WinMain.
+# No console window. mingw-w64's start-up calls the program's own main() in the window
+# subsystem too, so it needs no WinMain of its own nor SDL's.
 set_target_properties(engine-cycle PROPERTIES WIN32_EXECUTABLE ON)
 # The manifest comes with the resources below, not from the linker.
 if(MSVC)

@@ -1,4 +1,3 @@
-#include <SDL.h>
 #include <windows.h>
 
 #include <string>
@@ -46,8 +45,8 @@ bool write_to_console(const std::string& text) {
 
 bool show_in_message_box(const CommandLineAnswer& answer, const std::string& text) {
     const std::string body = text.substr(0, text.find_last_not_of('\n') + 1);
-    const Uint32 kind = answer.exit_status == 0 ? SDL_MESSAGEBOX_INFORMATION : SDL_MESSAGEBOX_ERROR;
-    return SDL_ShowSimpleMessageBox(kind, "engine-cycle", body.c_str(), nullptr) == 0;
+    const UINT kind = answer.exit_status == 0 ? MB_ICONINFORMATION : MB_ICONERROR;
+    return MessageBoxW(nullptr, utf16(body).c_str(), L"engine-cycle", MB_OK | kind) != 0;
 }
 
 }  // namespace
