@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Wine's own behaviour, which the window tests under Wine must step around: when a program ends
-# on a press of the left button (the second press of a double-click ends engine-cycle) and the
-# release comes after its window has gone, no window of Wine receives the release, and Wine keeps
-# the button down for the session. The next program then reads the button as held when its
-# window is activated: its first press counts as the click that activated the window and is
-# dropped, no capture follows it, and a drag from the picture is not followed beyond the window.
-# A release that reaches a window of Wine clears it. Real Windows tracks the button itself.
+# Wine's own behaviour: when a program ends on a press of the left button (the second press of a
+# double-click ends engine-cycle) and the release comes after its window has gone, no window of
+# Wine receives the release, and Wine keeps the button down for the session. The next program
+# then reads the button as held when its window is activated. engine-cycle takes the click that
+# activates its window like any other, so its first press still counts there: a double-click at
+# once ends it, and a drag begun with that press is followed. A release that reaches a window of
+# Wine clears the button. Real Windows tracks the button itself.
 # usage: tests/windows/held_button_test.sh <wine-run> <prefix> <engine-cycle.exe> <button-state.exe>
 set -euo pipefail
 [[ $# -eq 4 ]] || {
@@ -56,6 +56,18 @@ if [[ $state == down ]]; then
 else
   fail "after a release that reached no window of Wine, the session's left button is $state"
 fi
+
+# The button is still down for Wine as the next program starts: a double-click at once ends it,
+# its first press taken like any other and not as the click that activated the window.
+start_program
+[[ "$(session_button)" == down ]] || fail "the left button was not down for Wine as the program started"
+xdotool click 1 sleep 0.05 mousedown 1
+if ended_with_status_zero; then
+  echo "ok: with the button kept down by Wine, the first press on a new window counts: a double-click at once ends the program"
+else
+  fail "with the button kept down by Wine, a double-click at once did not end the program: its first press was taken as the window's activation"
+fi
+xdotool mouseup 1
 
 start_program
 xdotool click 1 sleep 0.6 key Escape
