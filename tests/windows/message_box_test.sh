@@ -2,8 +2,9 @@
 # The Windows program's message boxes under Wine, on a private Xvfb with a window manager: a
 # failure to start shows its one-line reason and ends with status 1 once answered; started
 # without a console (as from a shortcut), --help, --version and an unknown argument show their
-# answer in a box, with statuses 0, 0 and 2; with standard streams no box appears at all. Each
-# box is found by its title, its text read by message-box-text.exe, and answered with Return.
+# answer in a box, with statuses 0, 0 and 2, an argument beyond ASCII as it was typed; with
+# standard streams no box appears at all. Each box is found by its title, its text read by
+# message-box-text.exe, and answered with Return.
 # usage: tests/windows/message_box_test.sh <wine-run> <prefix> <engine-cycle.exe> <message-box-text.exe> <version>
 set -euo pipefail
 [[ $# -eq 5 ]] || {
@@ -79,6 +80,9 @@ usage="$("$wine_run" "$WINEPREFIX" "$program" --help | tr -d '\r')"
 expect_box "--help without a console" 0 "$usage" without_console --help
 expect_box "an unknown argument without a console: status 2" 2 \
   "engine-cycle: unknown argument '--bogus'; try 'engine-cycle --help'" without_console --bogus
+# The command line reaches the program in UTF-8: an argument is shown as it was typed.
+expect_box "an unknown argument beyond ASCII, as it was typed" 2 \
+  "engine-cycle: unknown argument '--tempo=½'; try 'engine-cycle --help'" without_console --tempo=½
 
 # With standard streams (redirected, as in a pipe or a file), the answer goes there and the
 # program ends by itself: a box would hold it until answered.
