@@ -1,5 +1,6 @@
-// A screen with 10 bits a colour channel, whose pixels SDL's window surface cannot hold: the
-// picture is drawn through SDL's renderer instead and shows the built-in frames.
+// A screen with 10 bits a colour channel, where the X server does not take the frames as decoded:
+// the program converts each to the server's pixels once, and the picture shows the built-in
+// frames.
 #include <gtest/gtest.h>
 
 #include <X11/Xutil.h>

@@ -21,7 +21,7 @@ TEST(DoubleClick, OnlyTwoClicksAFewPixelsApartEndTheProgram) {
     for (const auto& c : cases) {
         Viewer viewer(shared_server().display_name());
         ASSERT_TRUE(viewer.next_frame(-1, 5s)) << c.what;
-        // Past start-up: SDL ignores a click that comes with the window's focus.
+        // Past start-up, with the cycle running.
         ASSERT_EQ(viewer.next_frames(viewer.frame_now().value_or(-1), 2, 2s).size(), 2u) << c.what;
         viewer.move_to(200, 150);
         viewer.x().click();

@@ -6,7 +6,6 @@
 #include <X11/keysym.h>
 
 #include <cmath>
-#include <thread>
 
 #include "viewer.h"
 
@@ -78,26 +77,6 @@ INSTANTIATE_TEST_SUITE_P(Ending, Ends,
                          param_name);
 INSTANTIATE_TEST_SUITE_P(UnderAWindowManager, Ends, ::testing::Values(Ending::WindowManagerClose),
                          param_name);
-
-// Near the inner top-left the frames come too fast for the X server to time them, so the
-// program shows each itself after the server timed the runs before. Ending then must leave the
-// server no request that names what the timing connection is about to free; such a request
-// loses a race with that connection's close, so only some endings show it.
-TEST(Ending, AfterTheServerStoppedTimingTheFramesIsClean) {
-    for (int attempt = 1; attempt <= 10; ++attempt) {
-        Viewer viewer(shared_server().display_name());
-        ASSERT_TRUE(viewer.next_frame(-1, 5s));
-        // Runs of a slow pace and of a quick one, each cut by the next move.
-        viewer.move_to(kInnerRight, kInnerBottom);
-        std::this_thread::sleep_for(1s);
-        viewer.move_to(256, 192);
-        std::this_thread::sleep_for(1s);
-        viewer.move_to(3, 3);
-        ASSERT_GT(viewer.change_rate(1s), 0.0) << "the cycle stopped";
-        const std::string problem = viewer.end_cleanly();
-        ASSERT_EQ(problem, "") << "ending " << attempt;
-    }
-}
 
 TEST(Ending, ADoubleClickOnTheBorderDoesNotEndTheProgram) {
     Viewer viewer(shared_server().display_name());

@@ -22,9 +22,9 @@ namespace {
 
 // SentConfigureNotify: structure events any client may send the window, telling it nothing new.
 // The ...WhileStopped floods start while the program is held stopped, so that the server keeps
-// thousands of events for it, with the XInput2 events SDL asked for, to take in at once when it
-// goes on; they go on afterwards. MotionWhileStopped: the pointer sweeps in and out of
-// the window. WheelClicksWhileStopped: over the picture, where the wheel does nothing.
+// thousands of events for it to take in at once when it goes on; they go on afterwards.
+// MotionWhileStopped: the pointer sweeps in and out of the window. WheelClicksWhileStopped: over
+// the picture, where the wheel does nothing.
 enum class FloodKind {
     KeyPresses,
     Exposures,

@@ -1,5 +1,6 @@
 // A button pressed on the picture and released outside the window: what the pointer does after
-// the release, no button held, reaches the picture no more, whatever SDL reports for it.
+// the release, no button held, reaches the picture no more, whatever the window system reports
+// for it.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>

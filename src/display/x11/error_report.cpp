@@ -9,12 +9,12 @@ namespace display::x11 {
 
 namespace {
 
-// The program's window and connection, for the reports: Xlib's handlers take no user data.
-::Window reported_window = 0;
+// The program's connection and window, for the reports: Xlib's handlers take no user data.
 Display* program_display = nullptr;
+::Window reported_window = 0;
 
-// A server that is going away destroys the windows before it closes its connections: an error
-// about the window is only the connection being lost when the connection closes this soon.
+// A server that is going away destroys the windows before it closes its connections: the
+// window is only gone with the connection when the connection closes this soon.
 constexpr int kServerGoingAwayMs = 300;
 
 [[noreturn]] void report_lost_connection() {
@@ -37,25 +37,32 @@ bool connection_closes_soon() {
 int on_protocol_error(Display* display, XErrorEvent* error) {
     if ((error->error_code == BadWindow || error->error_code == BadDrawable) &&
         error->resourceid == reported_window) {
-        if (connection_closes_soon()) {
-            report_lost_connection();
-        }
-        std::fputs("engine-cycle: the window was destroyed by another program\n", stderr);
-    } else {
-        char text[160] = "";
-        XGetErrorText(display, error->error_code, text, sizeof text);
-        std::fprintf(stderr, "engine-cycle: the X server refused a request: %s\n", text);
+        report_window_destroyed();
     }
+    char text[160] = "";
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "engine-cycle: the X server refused a request: %s\n", text);
     std::_Exit(1);
 }
 
 }  // namespace
 
-void report_errors_for(Display* display, ::Window window) {
+void report_errors(Display* display) {
     program_display = display;
-    reported_window = window;
     XSetIOErrorHandler(&on_lost_connection);
     XSetErrorHandler(&on_protocol_error);
+}
+
+void report_errors_about(::Window window) {
+    reported_window = window;
+}
+
+void report_window_destroyed() {
+    if (connection_closes_soon()) {
+        report_lost_connection();
+    }
+    std::fputs("engine-cycle: the window was destroyed by another program\n", stderr);
+    std::_Exit(1);
 }
 
 }  // namespace display::x11

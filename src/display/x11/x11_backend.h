@@ -1,41 +1,47 @@
 #pragma once
 
-#include <SDL.h>
-
 #include <X11/Xlib.h>
 
 #include <memory>
 
 #include "display/posix/connection_wait.h"
 #include "display/window_backend.h"
-#include "display/x11/flood_cut.h"
-#include "display/x11/server_frames.h"
+#include "display/x11/client_area.h"
+#include "display/x11/event_reading.h"
+#include "display/x11/window_frames.h"
+#include "display/x11/window_properties.h"
+#include "display/x11/x11_handles.h"
 
 namespace display::x11 {
 
-// A window on an X server: the frames kept in the server where it takes them as decoded, in the
-// window surface elsewhere; a wait sleeps on the server connections; the server's own leave
-// events tell which pointer motions only report the pointer leaving; a flood is cut out of
-// Xlib's queue. Protocol errors and a lost connection end the program with one line of its own.
+// The player's window on an X server, of the program's own, on one Xlib connection: the frames
+// kept in the server where it takes them as decoded, converted once to its pixels in the
+// program's memory elsewhere; input read as the server sends it, a bounded amount at a time; a
+// wait sleeps on the connection. Protocol errors and a lost connection end the program with one
+// line of its own.
 class X11Backend final : public WindowBackend {
 public:
-    // Throws common::Failure when the window cannot be drawn into at the server's colour depth.
-    X11Backend(SDL_Window* window, Display* display, ::Window x_window);
+    // Creates the window, hidden. Throws common::Failure when the program cannot draw at the
+    // server's colour depth.
+    X11Backend(Connection connection, const char* caption);
 
     FrameStore& frames() override { return *frames_; }
+    void show_window() override;
+    void read_input(const InputSink& sink) override;
     void sleep_until_input(Clock::time_point deadline) override;
-    bool may_have_input() override;
-    EventNotes notes_on(const SDL_Event& event) override;
 
 private:
-    Display* display_;  // SDL's
-    ::Window window_;
-    FloodCut flood_cut_;
+    // Sleeps until the connection has something to read or `deadline` passes.
+    void sleep_on_connection(Clock::time_point deadline);
+
+    Connection connection_;
+    Display* display_;
+    WindowAtoms atoms_;
+    WindowHandle window_;
+    EventReader events_;
     posix::ConnectionWait wait_;
-    // Where the frames are kept: ServerFrames, or SurfaceFrames where the server cannot keep
-    // them as decoded.
-    std::unique_ptr<FrameStore> frames_;
-    ServerFrames* server_frames_ = nullptr;  // frames_, when the server keeps them
+    ClientArea area_;
+    std::unique_ptr<WindowFrames> frames_;
 };
 
 }  // namespace display::x11

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
-#include <X11/extensions/sync.h>
+#include <X11/Xutil.h>
 
 #include <memory>
 #include <utility>
@@ -40,14 +40,23 @@ private:
     Id id_{};
 };
 
+using WindowHandle = Owned<::Window, &XDestroyWindow>;
 using PixmapHandle = Owned<::Pixmap, &XFreePixmap>;
 using GcHandle = Owned<GC, &XFreeGC>;
-using CounterHandle = Owned<XSyncCounter, &XSyncDestroyCounter>;
 
-// A connection to the X server of the program's own (SDL's belongs to SDL).
 struct CloseDisplay {
     void operator()(Display* display) const { XCloseDisplay(display); }
 };
+// The program's one connection to the X server.
 using Connection = std::unique_ptr<Display, CloseDisplay>;
+
+// An image whose pixels the program keeps elsewhere: destroying it leaves them alone.
+struct DestroyLentImage {
+    void operator()(XImage* image) const {
+        image->data = nullptr;
+        XDestroyImage(image);
+    }
+};
+using LentImage = std::unique_ptr<XImage, DestroyLentImage>;
 
 }  // namespace display::x11
