@@ -138,8 +138,8 @@ windows:
 # theirs, which needs the display.
 test-windows: windows build
 	cmake -S . -B $(WINDOWS_DIR) -DBUILD_TESTING=ON -DENGINE_CYCLE_GTEST_SOURCE=/usr/src/googletest
-	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target core-tests app-tests core-fuzz-tests frames-test \
-	  message-box-text button-state
+	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target core-tests app-tests sdl-display-tests core-fuzz-tests \
+	  frames-test message-box-text button-state
 	@# One Wine server for the whole run, started once the build is done: a test that starts as
 	@# an idle server ends would fail, and the retries cover a client that meets one all the same.
 	WINEPREFIX=$(WINEPREFIX_DIR) wineserver --persistent=15
