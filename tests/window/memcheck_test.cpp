@@ -1,6 +1,6 @@
 // The program under valgrind's memcheck for a few seconds of real use on Xvfb: keys, pace,
 // scrub mode, then ESC. Any invalid read or write, use of uninitialised memory or definite
-// leak outside the system libraries (tests/memcheck/x11-sdl.supp) fails it.
+// leak fails it, in the program and the system libraries under it alike.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -14,13 +14,14 @@ namespace {
 
 TEST(Memcheck, AFewSecondsOfUseEndWithNoErrorsAndNoDefiniteLeaks) {
     AppProcess::Options options;
-    options.command_prefix = {VALGRIND_PROGRAM, "--tool=memcheck", "--leak-check=full",
-                              "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite",
-                              "--track-origins=yes", "--num-callers=40", "--error-exitcode=99",
-                              // D-Bus autolaunch forks a child that fails to exec; its heap is a
-                              // copy of ours at fork time, not a leak of its own.
-                              "--child-silent-after-fork=yes",
-                              "--suppressions=" MEMCHECK_SUPPRESSIONS};
+    options.command_prefix = {VALGRIND_PROGRAM,
+                              "--tool=memcheck",
+                              "--leak-check=full",
+                              "--show-leak-kinds=definite",
+                              "--errors-for-leak-kinds=definite",
+                              "--track-origins=yes",
+                              "--num-callers=40",
+                              "--error-exitcode=99"};
     Viewer viewer(shared_server().display_name(), options, 120s);
     ASSERT_TRUE(viewer.next_frame(-1, 60s)) << viewer.app().stderr_text();
     EXPECT_GE(viewer.next_frames(viewer.frame_now().value_or(-1), 5, 10s).size(), 3u);
