@@ -28,11 +28,9 @@ WEB_ONLY_SOURCES := src/display/web/canvas_window.cpp src/display/web/page_main.
 # The sanitizer build: AddressSanitizer (with LeakSanitizer) and UndefinedBehaviorSanitizer.
 SANITIZE_DIR ?= build-sanitize
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
-# Any report fails the run. LeakSanitizer skips only the system-library leaks listed, with
-# their reasons, in tests/memcheck/lsan.supp. The window tests wait longer for a slower program.
+# Any report fails the run. The window tests wait longer for a slower program.
 SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1 \
                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-                LSAN_OPTIONS=suppressions=$(CURDIR)/tests/memcheck/lsan.supp:print_suppressions=0 \
                 ENGINE_CYCLE_TEST_SLOWDOWN=4
 
 # The Windows program, cross-compiled with mingw-w64 and tested under Wine (see
