@@ -1,9 +1,12 @@
-// Where the compositor offers no server-side decorations, as GNOME's does not, the window is
+// A compositor without all sway offers, shown on sway with one of its globals hidden from the
+// program. Where it offers no server-side decorations, as GNOME's does not, the window is
 // decorated on its own side through libdecor's plugin: a title bar above the picture, and a
-// close request that still ends the program. Shown here on sway with its decorations hidden
-// from the program.
+// close request that still ends the program. Where it has no desktop shell, no window can be
+// made there: the program says so in one line and ends with status 1.
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <memory>
 
 #include "hidden_global_proxy.h"
 #include "screenshot.h"
@@ -22,18 +25,28 @@ std::string setting(const std::vector<std::string>& settings, const std::string&
     return "";
 }
 
-TEST(WaylandDecorations, WithoutTheCompositorsTheWindowDrawsItsOwnPlaysAndCloses) {
-    SwaySession& session = shared_wayland_desktop().session;
+// The session's compositor without the global `interface`, at a socket of its own.
+std::unique_ptr<HiddenGlobalProxy> compositor_without(SwaySession& session,
+                                                      const std::string& interface) {
     const std::string runtime_dir = setting(session.client_settings(), "XDG_RUNTIME_DIR");
     const std::string compositor =
         runtime_dir + "/" + setting(session.client_settings(), "WAYLAND_DISPLAY");
-    HiddenGlobalProxy proxy(runtime_dir + "/no-decorations", compositor,
-                            "zxdg_decoration_manager_v1");
+    return std::make_unique<HiddenGlobalProxy>(runtime_dir + "/no-" + interface, compositor,
+                                               interface);
+}
 
+// The program's options to start on `proxy` instead of the session's compositor.
+AppProcess::Options on_proxy(SwaySession& session, const HiddenGlobalProxy& proxy) {
     AppProcess::Options options;
     options.extra_env = session.client_settings();
     options.extra_env.push_back("WAYLAND_DISPLAY=" + proxy.socket_path());
-    AppProcess app(options);
+    return options;
+}
+
+TEST(WaylandDecorations, WithoutTheCompositorsTheWindowDrawsItsOwnPlaysAndCloses) {
+    SwaySession& session = shared_wayland_desktop().session;
+    const auto proxy = compositor_without(session, "zxdg_decoration_manager_v1");
+    AppProcess app(on_proxy(session, *proxy));
     // sway sees the window's client as the proxy's process: this one.
     const auto view =
         session.wait_for_view(getpid(), patience(20s), 200ms, [&] { return app.has_exited(); });
@@ -59,6 +72,18 @@ TEST(WaylandDecorations, WithoutTheCompositorsTheWindowDrawsItsOwnPlaysAndCloses
 
     EXPECT_EQ(session.command("[app_id=engine-cycle] kill"), "");
     EXPECT_EQ(clean_end(app, "the close request"), "");
+}
+
+TEST(WaylandDecorations, WithoutADesktopShellTheProgramSaysSoAndEndsWithStatusOne) {
+    SwaySession& session = shared_wayland_desktop().session;
+    const auto proxy = compositor_without(session, "xdg_wm_base");
+    AppProcess app(on_proxy(session, *proxy));
+    const auto status = app.wait_for_exit(patience(10s));
+    ASSERT_TRUE(status) << "the program kept running; stderr: " << app.stderr_text();
+    EXPECT_TRUE(status->exited && status->code == 1) << status->describe();
+    EXPECT_EQ(app.stderr_text(),
+              "engine-cycle: cannot open the window: the Wayland compositor does not offer "
+              "xdg_wm_base\n");
 }
 
 }  // namespace
