@@ -13,7 +13,7 @@ namespace {
 // A backend that shows nothing: the choice only needs to tell which system opened it.
 class NamedBackend final : public display::WindowBackend {
 public:
-    explicit NamedBackend(std::string name) : name(std::move(name)) {}
+    explicit NamedBackend(std::string opened_on) : name(std::move(opened_on)) {}
     display::FrameStore& frames() override { throw common::Failure("no frames here"); }
     void show_window() override {}
     void read_input(const InputSink&) override {}
