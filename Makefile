@@ -24,6 +24,8 @@ LINT_PACKAGES := clang-format clang-tidy cppcheck
 CXX_SOURCES = $(shell git ls-files '*.cpp' '*.h')
 # Sources only the web build compiles, against Emscripten's headers.
 WEB_ONLY_SOURCES := src/display/web/canvas_window.cpp src/display/web/page_main.cpp
+# SDL's window is built for Windows (or on request), not in the Linux build clang-tidy reads.
+OTHER_SYSTEMS_SOURCES := src/display/sdl/%
 
 # The sanitizer build: AddressSanitizer (with LeakSanitizer) and UndefinedBehaviorSanitizer.
 SANITIZE_DIR ?= build-sanitize
@@ -106,7 +108,7 @@ lint: build
 	clang-format --dry-run --Werror $(CXX_SOURCES)
 	cppcheck --enable=warning,performance,portability --std=c++20 --error-exitcode=1 --inline-suppr --quiet -I src src
 	clang-tidy -p $(BUILD_DIR) --quiet --extra-arg=-Wno-unknown-warning-option \
-	  $(filter-out %_windows.cpp $(WEB_ONLY_SOURCES),$(shell git ls-files 'src/*.cpp'))
+	  $(filter-out %_windows.cpp $(WEB_ONLY_SOURCES) $(OTHER_SYSTEMS_SOURCES),$(shell git ls-files 'src/*.cpp'))
 
 # The player and input code must build and pass its tests with no window system anywhere in
 # sight; each layer of it compiles against only the layers below it (src/CMakeLists.txt).
