@@ -42,8 +42,8 @@ TEST(FailureReport, NoDisplaySetIsOneLineAndStatusOne) {
     const Report report = run_with("");
     expect_cannot_open(report);
     EXPECT_EQ(report.stderr_text,
-              "engine-cycle: cannot open the window: no X or Wayland display (neither DISPLAY nor "
-              "WAYLAND_DISPLAY is set)\n");
+              "engine-cycle: cannot open the window: no display (neither WAYLAND_DISPLAY nor "
+              "DISPLAY is set)\n");
 }
 
 // A Wayland session whose compositor is gone, and no X display to fall back on.
