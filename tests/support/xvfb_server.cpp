@@ -53,8 +53,22 @@ XvfbServer::~XvfbServer() {
 
 void XvfbServer::kill_now() {
     if (pid_ > 0) {
+        // A stopped server would not hear the request to end until let go on.
+        kill(pid_, SIGCONT);
         stop_child(pid_);
         pid_ = -1;
+    }
+}
+
+void XvfbServer::suspend() {
+    if (pid_ > 0) {
+        kill(pid_, SIGSTOP);
+    }
+}
+
+void XvfbServer::resume() {
+    if (pid_ > 0) {
+        kill(pid_, SIGCONT);
     }
 }
 

@@ -26,6 +26,10 @@ public:
     const std::string& display_name() const { return display_; }
     // Ends the server at once, as a crashed or closed X session does.
     void kill_now();
+    // Stops the server (SIGSTOP) as a stalled or debugged X server stands still, and lets it go
+    // on (SIGCONT).
+    void suspend();
+    void resume();
 
 private:
     pid_t pid_ = -1;
