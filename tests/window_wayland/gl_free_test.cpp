@@ -1,7 +1,5 @@
 // The native Wayland window is drawn from shared memory alone: while the program plays, no
-// OpenGL or EGL library and no Mesa driver is mapped into it. SDL's own links are no GL stack:
-// libwayland-egl is Wayland's small shim, and libgbm, which SDL's KMS/DRM driver needs, loads no
-// driver until a device is opened on it (the driver would be counted).
+// OpenGL or EGL library and no Mesa driver is mapped into it.
 #include <gtest/gtest.h>
 
 #include <fstream>

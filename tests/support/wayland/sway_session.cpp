@@ -68,7 +68,7 @@ void write_transparent_cursor_theme(const fs::path& icons) {
     put(0);  // the pixel: transparent
     const fs::path cursors = icons / kCursorTheme / "cursors";
     fs::create_directories(cursors);
-    // sway's own pointer and SDL's arrow.
+    // sway's own pointer and the program's arrow, by either name it asks for.
     for (const char* name : {"left_ptr", "default"}) {
         write_file(cursors / name, file);
     }
