@@ -1,8 +1,9 @@
 // A compositor without all sway offers, shown on sway with one of its globals hidden from the
 // program. Where it offers no server-side decorations, as GNOME's does not, the window is
-// decorated on its own side through libdecor's plugin: a title bar above the picture, and a
-// close request that still ends the program. Where it has no desktop shell, no window can be
-// made there: the program says so in one line and ends with status 1.
+// decorated on its own side through libdecor's plugin: a title bar above the picture, whose
+// clicks never reach the picture, and a close request that still ends the program. Where it has no
+// desktop shell, no window can be made there: the program says so in one line and ends with
+// status 1.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -62,13 +63,33 @@ TEST(WaylandDecorations, WithoutTheCompositorsTheWindowDrawsItsOwnPlaysAndCloses
             screenshot(session, view->x + kInnerLeft, picture_top + kInnerTop,
                        FrameCatalog::kVisibleWidth, FrameCatalog::kVisibleHeight));
     };
-    const auto first = frame_now();
-    ASSERT_TRUE(first) << "no built-in frame below the title bar";
-    std::optional<int> later;
-    for (int shot = 0; shot < 40 && (!later || later == first); ++shot) {
-        later = frame_now();
-    }
-    EXPECT_TRUE(later && later != first) << "the picture stayed at frame " << *first;
+    // "" once the picture moved on from what it showed first; else what it did.
+    const auto plays_on = [&]() -> std::string {
+        const auto first = frame_now();
+        if (!first) {
+            return "no built-in frame below the title bar";
+        }
+        std::optional<int> later;
+        for (int shot = 0; shot < 40 && (!later || later == first); ++shot) {
+            later = frame_now();
+        }
+        return later && later != first ? ""
+                                       : "the picture stayed at frame " + std::to_string(*first);
+    };
+    ASSERT_EQ(plays_on(), "");
+
+    // The pointer moving over the title bar and clicking there is the decorations' business,
+    // never the picture's below it: a double-click there neither ends the program nor stops
+    // the cycle.
+    SeatPointer& pointer = shared_wayland_desktop().pointer;
+    const int title_bar_middle = view->y + (picture_top - view->y) / 2;
+    pointer.move_to(view->x + 100, title_bar_middle);
+    pointer.move_to(view->x + 104, title_bar_middle);
+    pointer.click();
+    pointer.click();
+    EXPECT_FALSE(app.wait_for_exit(patience(1s)))
+        << "a double-click on the title bar ended the program";
+    EXPECT_EQ(plays_on(), "") << "after a double-click on the title bar";
 
     EXPECT_EQ(session.command("[app_id=engine-cycle] kill"), "");
     EXPECT_EQ(clean_end(app, "the close request"), "");
