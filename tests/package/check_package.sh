@@ -28,9 +28,11 @@ field() { dpkg-deb -f "${deb[0]}" "$1"; }
 [[ "$(field Package)" == engine-cycle ]] || fail "package name is '$(field Package)'"
 [[ "$(field Version)" == "$version" ]] || fail "package version is '$(field Version)', not $version"
 depends="$(field Depends)"
-for library in libsdl2 libturbojpeg; do
+# The window systems' own libraries, and no toolkit: the Linux program links no SDL.
+for library in libturbojpeg libx11 libwayland-client libxkbcommon libdecor; do
   [[ "$depends" =~ (^|[ ,])$library[-0-9.a-z]*( |,|$) ]] || fail "Depends lacks $library: $depends"
 done
+[[ "$depends" =~ (^|[ ,])libsdl2 ]] && fail "Depends names SDL, which the Linux program does not use: $depends"
 # Whole outputs go into variables: grep -q quitting early would break a pipe under pipefail.
 info="$(dpkg-deb --info "${deb[0]}")"
 grep -q '^ Description: .' <<<"$info" || fail "no Description in dpkg-deb --info"
