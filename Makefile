@@ -148,12 +148,11 @@ test-windows: windows build
 	@# Windows merges the pointer movements queued between two reads of the queue: the scrub test
 	@# expects a step for each movement delivered. The test of a click resuming a run fails about
 	@# half its runs under Wine (a click and a movement made while the program is held can reach
-	@# it in different rounds) and is left out, as is the ending after the X server stopped
-	@# timing frames, which it never times here.
+	@# it in different rounds) and is left out.
 	ENGINE_CYCLE_TEST_WM=openbox ENGINE_CYCLE_TEST_SLOWDOWN=2 ENGINE_CYCLE_TEST_MERGES_MOVES=1 \
 	  ENGINE_CYCLE_TEST_COMMAND="$(WINE_RUN) $(WINEPREFIX_DIR) $(CURDIR)/$(WINDOWS_DIR)/engine-cycle.exe" \
 	  $(BUILD_DIR)/tests/window/window-tests \
-	  --gtest_filter='StartUp.*:Keys*:Pace.*:ScrubMode.StepsOncePerMovement*:Ending*:-Ending.AfterTheServerStoppedTimingTheFramesIsClean'
+	  --gtest_filter='StartUp.*:Keys*:Pace.*:ScrubMode.StepsOncePerMovement*:Ending*'
 	tests/windows/message_box_test.sh $(WINE_RUN) $(WINEPREFIX_DIR) $(WINDOWS_DIR)/engine-cycle.exe \
 	  $(WINDOWS_DIR)/tests/windows/message-box-text.exe \
 	  $$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")/\1/p' $(WINDOWS_DIR)/CPackConfig.cmake)
