@@ -101,11 +101,11 @@ void PlayerWindow::take(const WindowInput& input) {
     }
     translated_.clear();
     translator_.translate(input, translated_);
-    for (player::Event& event : translated_) {
+    for (const player::Event& event : translated_) {
         const bool ends = input::is_end_request(event);
         // Past a flood's length only an end request is kept, and one is enough.
         if (arrived_.size() < kMaxEventsPerRound || (ends && !end_requested_)) {
-            arrived_.push_back(std::move(event));
+            arrived_.push_back(event);
         }
         end_requested_ = end_requested_ || ends;
     }
