@@ -23,7 +23,8 @@ void PrintTo(const KeyEffect& effect, std::ostream* out) {
 std::string frames_text(const std::vector<int>& frames) {
     std::string text;
     for (const int frame : frames) {
-        text += " " + std::to_string(frame);
+        text += ' ';
+        text += std::to_string(frame);
     }
     return text.empty() ? " nothing" : text;
 }
