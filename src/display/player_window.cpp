@@ -139,7 +139,14 @@ bool PlayerWindow::wait(std::chrono::nanoseconds duration) {
 }
 
 bool PlayerWindow::wait_until(Clock::time_point deadline) {
-    for (;;) {
+    // The step before took what had arrived, and a backend's sleep ends at once when more
+    // waits: no read is needed before the first sleep.
+    while (Clock::now() < deadline) {
+        backend_->sleep_until_input(deadline);
+        // What arrived by the deadline is taken by the event round that follows at once.
+        if (Clock::now() >= deadline) {
+            return true;
+        }
         // Only end requests and repaints are acted on here; every other event waits for the
         // round that follows.
         read_input();
@@ -147,15 +154,8 @@ bool PlayerWindow::wait_until(Clock::time_point deadline) {
             return false;
         }
         repaint_if_needed();
-        if (Clock::now() >= deadline) {
-            return true;
-        }
-        backend_->sleep_until_input(deadline);
-        // What arrived by the deadline is taken by the event round that follows at once.
-        if (Clock::now() >= deadline) {
-            return true;
-        }
     }
+    return true;
 }
 
 }  // namespace display

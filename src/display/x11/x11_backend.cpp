@@ -113,8 +113,9 @@ void X11Backend::read_input(const InputSink& sink) {
 void X11Backend::sleep_until_input(Clock::time_point deadline) {
     XFlush(display_);
     // Waiting for a reply (a repaint's) reads the events that came with it off the connection:
-    // they wait inside Xlib, where a sleep on the connection would not see them.
-    if (XEventsQueued(display_, QueuedAfterReading) > 0) {
+    // they wait inside Xlib, where a sleep on the connection would not see them. What is still
+    // on the connection wakes the sleep.
+    if (XEventsQueued(display_, QueuedAlready) > 0) {
         return;
     }
     sleep_on_connection(deadline);
