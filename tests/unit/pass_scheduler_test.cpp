@@ -112,6 +112,25 @@ TEST(PassScheduler, ALateTimerWithinTheCatchUpLimitCatchesUp) {
     EXPECT_GT(page.window.shown.size(), before + 2);
 }
 
+// The edge between a late timer that catches up and a page that starts again from the present
+// lies at 25 ms behind the pace: just below and just above it.
+TEST(PassScheduler, AStepUpTo25MillisecondsLateCatchesUpAndALaterOneStartsAgain) {
+    const struct {
+        nanoseconds late;
+        bool starts_again;
+    } cases[] = {{0ms, false}, {24ms, false}, {25ms, false}, {26ms, true}, {200ms, true}};
+    for (const auto& c : cases) {
+        Page page;
+        page.start();
+        const nanoseconds due = page.window.shown_at.back() + kStartUpWait;
+        page.window.now = due + c.late;
+        const std::optional<nanoseconds> next = page.scheduler.run_due_steps();
+        ASSERT_TRUE(next.has_value());
+        EXPECT_EQ(*next, (c.starts_again ? due + c.late : due) + kStartUpWait)
+            << std::chrono::duration<double, std::milli>(c.late).count() << " ms late";
+    }
+}
+
 TEST(PassScheduler, PassesWithNoWaitRunBackToBackForOneTurnThenLetTheBrowserIn) {
     Page page;
     page.start();
