@@ -108,10 +108,13 @@ void X11Backend::read_input(const InputSink& sink) {
             sink(*input);
         }
     }
+    // Reading may have answered the window manager (a ping); the frames flush what they draw.
+    if (queued > 0) {
+        XFlush(display_);
+    }
 }
 
 void X11Backend::sleep_until_input(Clock::time_point deadline) {
-    XFlush(display_);
     // Waiting for a reply (a repaint's) reads the events that came with it off the connection:
     // they wait inside Xlib, where a sleep on the connection would not see them. What is still
     // on the connection wakes the sleep.
