@@ -195,6 +195,8 @@ SwaySession::SwaySession(Options options) {
 
 SwaySession::~SwaySession() {
     if (pid_ > 0) {
+        // A stopped compositor would not hear the request to end until let go on.
+        kill(pid_, SIGCONT);
         kill(-pid_, SIGTERM);
         stop_child(pid_);
         kill(-pid_, SIGKILL);  // whatever it started and left behind
@@ -329,6 +331,18 @@ bool SwaySession::seat_has_keyboard() {
         }
     }
     return false;
+}
+
+void SwaySession::suspend() {
+    if (pid_ > 0) {
+        kill(pid_, SIGSTOP);
+    }
+}
+
+void SwaySession::resume() {
+    if (pid_ > 0) {
+        kill(pid_, SIGCONT);
+    }
 }
 
 SwaySession& shared_sway() {

@@ -78,6 +78,10 @@ public:
                                           const std::function<bool()>& gone = {});
     // True when the seat has at least one keyboard.
     bool seat_has_keyboard();
+    // Stops the compositor (SIGSTOP), as a stalled or debugged compositor stands still, and lets
+    // it go on (SIGCONT).
+    void suspend();
+    void resume();
 
 private:
     Json answer(SwayMessage type, const std::string& payload = "");  // throws when there is none
