@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <variant>
@@ -143,6 +144,22 @@ TEST_F(WaylandKeyboard, AStallTypesNoBurstAndALostFocusOrNoRateRepeatsNothing) {
     keyboard_.take_repeat_info(0, 600);
     keyboard_.press(KEY_SPACE, t0_);
     EXPECT_FALSE(keyboard_.next_repeat());
+}
+
+// The protocol allows any rate: above a million a second the interval rounds to nothing in
+// whole microseconds, and a held key must still leave the program to do anything else.
+TEST_F(WaylandKeyboard, EveryRateTheCompositorMayGiveRepeatsAndComesBack) {
+    for (const std::int32_t rate : {999'999, 1'000'000, 1'000'001, 2'000'000'000, INT32_MAX}) {
+        keyboard_.take_keymap(keymap_);
+        keyboard_.take_repeat_info(rate, 0);
+        keyboard_.press(KEY_MINUS, t0_);
+        typed();
+        keyboard_.repeat_until(t0_ + 1s);
+        EXPECT_EQ(typed(), U"--") << rate << " a second: two repeats at most at once";
+        ASSERT_TRUE(keyboard_.next_repeat()) << rate;
+        EXPECT_GT(*keyboard_.next_repeat(), t0_ + 1s) << rate;
+        keyboard_.release(KEY_MINUS);
+    }
 }
 
 // When the seat's last keyboard goes, a new one may send modifiers and keys before its keymap.

@@ -4,6 +4,9 @@
 // keys act again.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
+
 #include "wayland_viewer.h"
 
 namespace window_test {
@@ -81,6 +84,28 @@ TEST(WaylandKeyboardGone, ProgramsPlayOnAndKeysActOnceAKeyboardComesBack) {
     ASSERT_EQ(desktop.session.command("[pid=" + std::to_string(second.app().pid()) + "] focus"),
               "");
     EXPECT_EQ(second.end_cleanly(), "");
+}
+
+// A keyboard the program no longer has is handed back to the compositor, not only forgotten:
+// its release request is in the program's own trace of its requests.
+TEST(WaylandKeyboardGone, TheProgramHandsBackTheKeyboardThatWentAway) {
+    WaylandDesktop& desktop = shared_wayland_desktop();
+    const KeyboardComesBack restore{desktop};
+    AppProcess::Options options;
+    options.extra_env = {"WAYLAND_DEBUG=client"};
+    WaylandViewer viewer(desktop, options);
+    ASSERT_TRUE(viewer.next_frame(-1, 5s)) << "no built-in frame appeared";
+    desktop.keyboard.reset();
+    ASSERT_FALSE(desktop.session.seat_has_keyboard()) << "a keyboard stayed on the seat";
+    EXPECT_EQ(plays(viewer, "traced"), "");
+    const std::string trace = viewer.app().stderr_text();
+    EXPECT_NE(trace.find("wl_keyboard@"), std::string::npos) << "the program had no keyboard";
+    const std::regex released(R"(-> wl_keyboard@[0-9]+\.release\(\))");
+    EXPECT_TRUE(std::regex_search(trace, released)) << "the keyboard was not released";
+    viewer.request_close();
+    const auto status = viewer.app().wait_for_exit(patience(5s));
+    ASSERT_TRUE(status) << "the close request did not end the program";
+    EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
 }
 
 // Types on the desktop's keyboard when done, so that the seat has a keyboard in use again for

@@ -44,7 +44,9 @@ void Keyboard::take_modifiers(std::uint32_t depressed, std::uint32_t latched, st
 void Keyboard::take_repeat_info(std::int32_t rate, std::int32_t delay) {
     repeats_ = rate > 0;
     if (rate > 0) {
-        repeat_interval_ = std::chrono::microseconds(1'000'000 / rate);
+        // Above a million a second the interval would round to none, and a held key would repeat
+        // forever at one instant; the protocol bounds no rate.
+        repeat_interval_ = std::chrono::microseconds(std::max(1'000'000 / rate, 1));
     }
     repeat_delay_ = std::chrono::milliseconds(std::max(delay, 0));
 }

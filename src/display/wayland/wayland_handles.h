@@ -26,8 +26,22 @@ struct Destroy {
     void operator()(wl_subsurface* subsurface) const { wl_subsurface_destroy(subsurface); }
     void operator()(wl_callback* callback) const { wl_callback_destroy(callback); }
     void operator()(wl_seat* seat) const { wl_seat_destroy(seat); }
-    void operator()(wl_pointer* pointer) const { wl_pointer_destroy(pointer); }
-    void operator()(wl_keyboard* keyboard) const { wl_keyboard_destroy(keyboard); }
+    // From seat version 3 a device is handed back with a request; destroying it alone would
+    // leave the compositor holding it.
+    void operator()(wl_pointer* pointer) const {
+        if (wl_pointer_get_version(pointer) >= WL_POINTER_RELEASE_SINCE_VERSION) {
+            wl_pointer_release(pointer);
+        } else {
+            wl_pointer_destroy(pointer);
+        }
+    }
+    void operator()(wl_keyboard* keyboard) const {
+        if (wl_keyboard_get_version(keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION) {
+            wl_keyboard_release(keyboard);
+        } else {
+            wl_keyboard_destroy(keyboard);
+        }
+    }
     void operator()(wl_cursor_theme* theme) const { wl_cursor_theme_destroy(theme); }
     void operator()(xdg_wm_base* base) const { xdg_wm_base_destroy(base); }
     void operator()(xdg_surface* surface) const { xdg_surface_destroy(surface); }
