@@ -170,7 +170,10 @@ void SdlBackend::sleep_until_input(Clock::time_point deadline) {
             return;
         }
     }
-    std::this_thread::sleep_until(deadline);
+    // A sleep rounded to the system's coarse ticks may end a little early: sleep again then.
+    while (Clock::now() < deadline) {
+        std::this_thread::sleep_until(deadline);
+    }
 }
 
 }  // namespace display::sdl
